@@ -1,0 +1,27 @@
+// A bullet of an enemy or of the boss.
+#pragma once
+#include <cstdint>
+
+#include "shell/list.h"
+
+namespace zavok {
+
+class Game;
+
+class TEnemyBullet {
+public:
+    ListNode<TEnemyBullet>* link = nullptr;
+    float x = 0, y = 0;
+    float dx = 0, dy = 0;
+    std::uint8_t kind = 0;  // 1 CreateLeft, 2 CreateAngled, 3 CreateDiagonal
+
+    static TEnemyBullet* CreateLeft(Game& g, float x, float y);
+    static TEnemyBullet* CreateAngled(Game& g, float x, float y, int angle);
+    static TEnemyBullet* CreateDiagonal(Game& g, float x, float y);
+
+    void Update(Game& g);
+    void Remove() { if (link && link->owner) link->owner->Unlink(link); }
+    void AddTo(ObjectList<TEnemyBullet>& list) { link = list.Append(std::unique_ptr<TEnemyBullet>(this)); }
+};
+
+}  // namespace zavok

@@ -1,0 +1,24 @@
+// A short burst where an enemy was destroyed.
+#pragma once
+#include <cstdint>
+
+#include "shell/list.h"
+
+namespace zavok {
+
+class Game;
+
+class TExplosion {
+public:
+    float x = 0, y = 0;
+    std::uint8_t frame = 0;
+    ListNode<TExplosion>* link = nullptr;
+
+    static TExplosion* Create(Game& g, float x, float y);
+
+    void Update(Game& g);
+    void Remove() { if (link && link->owner) link->owner->Unlink(link); }
+    void AddTo(ObjectList<TExplosion>& list) { link = list.Append(std::unique_ptr<TExplosion>(this)); }
+};
+
+}  // namespace zavok

@@ -1,0 +1,25 @@
+// The fruit a destroyed enemy leaves behind.
+#pragma once
+#include <cstdint>
+
+#include "shell/list.h"
+
+namespace zavok {
+
+class Game;
+
+class TFruit {
+public:
+    ListNode<TFruit>* link = nullptr;
+    float x = 0, y = 0;
+    float riseSpeed = 0;
+    std::int32_t frame = 0;
+
+    static TFruit* Create(Game& g, float x, float y, int frame);
+
+    void Update(Game& g);
+    void Remove() { if (link && link->owner) link->owner->Unlink(link); }
+    void AddTo(ObjectList<TFruit>& list) { link = list.Append(std::unique_ptr<TFruit>(this)); }
+};
+
+}  // namespace zavok

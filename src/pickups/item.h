@@ -1,0 +1,26 @@
+// A power-up token that flies in from the right.
+#pragma once
+#include <cstdint>
+
+#include "shell/list.h"
+
+namespace zavok {
+
+class Game;
+
+class TItem {
+public:
+    ListNode<TItem>* link = nullptr;
+    float x = 0, y = 0;
+    float speed = 0;
+    std::int32_t kind = 0;  // 0 triple, 1 stream, 2 extra life; also the picture frame
+    std::int32_t tintRed = 0, tintGreen = 0, tintBlue = 0;
+
+    static TItem* Create(Game& g, float x, float y, int kind);
+
+    void Update(Game& g);
+    void Remove() { if (link && link->owner) link->owner->Unlink(link); }
+    void AddTo(ObjectList<TItem>& list) { link = list.Append(std::unique_ptr<TItem>(this)); }
+};
+
+}  // namespace zavok

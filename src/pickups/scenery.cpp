@@ -1,0 +1,4 @@
+#include "shell/game.h"
+namespace zavok {
+void Game::SceneryPass() {}
+}  // namespace zavok

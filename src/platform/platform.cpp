@@ -1,0 +1,137 @@
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/embedded.h"
+#include "platform/random.h"
+
+namespace zavok {
+
+float Random::PrevFloat(float b) { return std::nextafter(b, -INFINITY); }
+
+std::span<const std::uint8_t> FindBlob(std::string_view name) {
+    for (std::size_t i = 0; i < kEmbeddedBlobCount; ++i)
+        if (name == kEmbeddedBlobs[i].name) return {kEmbeddedBlobs[i].data, kEmbeddedBlobs[i].size};
+    return {};
+}
+
+void Platform::RegisterEmbedded(std::string name, std::span<const std::uint8_t> bytes) {
+    embedded_.push_back({std::move(name), bytes});
+}
+
+std::span<const std::uint8_t> Platform::OpenEmbedded(std::string_view name) const {
+    for (const auto& e : embedded_)
+        if (e.name == name) return e.bytes;
+    return {};
+}
+
+const Picture* Platform::LoadPicture(std::string_view name, int cellW, int cellH, int firstCell, int count,
+                                     bool masking, bool filtering) {
+    auto bytes = OpenEmbedded(name);
+    if (bytes.empty()) return nullptr;
+    Picture p;
+    p.name = std::string(name);
+    if (!DecodePng(bytes.data(), bytes.size(), p.width, p.height, p.rgba)) return nullptr;
+    p.cellW = cellW > 0 ? cellW : p.width;
+    p.cellH = cellH > 0 ? cellH : p.height;
+    p.firstCell = firstCell;
+    p.frames = count;
+    p.masked = masking;
+    p.filtered = filtering;
+    PreparePicture(p);
+    pictures_.push_back(std::move(p));
+    Picture& stored = pictures_.back();
+    UploadPicture(stored);
+    return &stored;
+}
+
+SoundId Platform::LoadSound(std::string_view name, bool looping) {
+    Sound s{std::string(name), looping, OpenEmbedded(name)};
+    const SoundId id = static_cast<SoundId>(sounds_.size());
+    sounds_.push_back(s);
+    LoadSoundData(id, sounds_.back());
+    return id;
+}
+
+PlaybackId Platform::PlaySound(SoundId id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= sounds_.size()) return 0;
+    return StartPlayback(id);
+}
+
+void Platform::StopPlayback(PlaybackId playback) {
+    if (playback != 0) EndPlayback(playback);
+}
+
+bool Platform::KeyPressed(int key) {
+    if (key < 0 || key >= kKeyCount) return false;
+    int& n = input_.presses[static_cast<std::size_t>(key)];
+    const bool pressed = n > 0;
+    n = 0;
+    return pressed;
+}
+
+void Platform::FlushKeys() {
+    input_.held.fill(false);
+    input_.presses.fill(0);
+}
+
+bool Platform::MousePressed(int button) {
+    if (button < 0 || button >= 8) return false;
+    int& n = input_.mousePresses[static_cast<std::size_t>(button)];
+    const bool pressed = n > 0;
+    n = 0;
+    return pressed;
+}
+
+bool Platform::JoyButtonDown(int button) const {
+    return input_.joyPresent && button >= 0 && button < kJoyButtons && input_.joyButtons[static_cast<std::size_t>(button)];
+}
+
+float Platform::JoyAxis(int axis) const {
+    if (!input_.joyPresent || axis < 0 || axis > 1) return 0.0f;
+    return input_.joyAxes[static_cast<std::size_t>(axis)];
+}
+
+void Platform::KeyEvent(int key, bool down) {
+    if (key < 0 || key >= kKeyCount) return;
+    const auto k = static_cast<std::size_t>(key);
+    if (down) ++input_.presses[k];
+    input_.held[k] = down;
+}
+
+bool Platform::ReadFile(const std::string& name, std::vector<std::uint8_t>& out) {
+    out.clear();
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return false;
+    std::uint8_t buf[4096];
+    bool ok = true;
+    for (;;) {
+        const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+        out.insert(out.end(), buf, buf + n);
+        if (n < sizeof buf) {
+            ok = !std::ferror(f);
+            break;
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+bool Platform::WriteFileReplacing(const std::string& name, std::span<const std::uint8_t> bytes) {
+    const std::string tmp = name + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (fsync(fileno(f)) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (ok) ok = std::rename(tmp.c_str(), name.c_str()) == 0;
+    if (!ok) std::remove(tmp.c_str());
+    return ok;
+}
+
+}  // namespace zavok

@@ -1,0 +1,65 @@
+// Bitmap-font text, the head-up display and the scanline overlay.
+#include <string>
+
+#include "shell/game.h"
+
+namespace zavok {
+
+void Game::LoadBitmapFont(const char* name, int cellW, int cellH, int firstCell, int count) {
+    fontImage = pf.LoadPicture(name, cellW, cellH, firstCell, count, false, false);
+}
+
+void Game::DrawBitmapText(const std::string& text, int x, int y, int step) {
+    for (const char ch : text) {
+        const int c = static_cast<unsigned char>(ch);
+        pf.SetScale(0.5f, 0.5f);
+        // Characters without a cell (below the space or past "[") leave a gap.
+        if (fontImage && c >= 32 && c - 32 < fontImage->frames)
+            pf.DrawImage(*fontImage, c - 32, static_cast<float>(x), static_cast<float>(y));
+        pf.SetScale(1.0f, 1.0f);
+        x += step;
+    }
+}
+
+void Game::DrawScanlines(float alpha) {
+    pf.SetBlend(Blend::Alpha);
+    pf.SetAlpha(alpha);
+    pf.SetColour(0, 0, 0);
+    for (int i = 0; i <= 119; ++i)
+        pf.DrawLine(0.0f, static_cast<float>(2 * i), 320.0f, static_cast<float>(2 * i));
+    pf.SetColour(255, 255, 255);
+    pf.SetAlpha(1.0f);
+}
+
+void Game::DrawHud() {
+    if (levelFrame >= 7500) {
+        const std::int32_t e = bossEnergy;
+        if (e > 8000 && e <= 10000) bossGaugeStep = 5;
+        if (e > 6000 && e <= 8000) bossGaugeStep = 4;
+        if (e > 4000 && e <= 6000) bossGaugeStep = 3;
+        if (e > 2000 && e <= 4000) bossGaugeStep = 2;
+        if (e > 0 && e <= 2000) bossGaugeStep = 1;
+        if (e == 0) bossGaugeStep = 0;
+        pf.SetColour(0, 0, 255);
+        const float width = bossGaugeStep == 0 ? 1.0f : static_cast<float>(20 * bossGaugeStep);
+        pf.FillRect(80.0f, 5.0f, width, 10.0f);
+        pf.SetColour(255, 255, 255);
+    }
+
+    // One dragon per life, each 8 pixels right of the last; more than four
+    // lives show four dragons and the count beside them.
+    const int icons = lives >= 4 ? 4 : (lives > 0 ? lives : 0);
+    for (int i = 0; i < icons; ++i) pf.DrawImage(*assets.dragonStrip, 0, static_cast<float>(8 * i), 0.0f);
+    if (lives > 4) pf.DrawText("x" + std::to_string(lives), 50.0f, 4.0f);
+
+    pf.SetBlend(Blend::Alpha);
+    pf.SetAlpha(0.9f);
+    pf.SetColour(255, 100, 50);
+    const std::int64_t shown = score < 0 ? -static_cast<std::int64_t>(score) : score;
+    DrawBitmapText(std::to_string(shown), 220, 0, 16);
+    pf.SetAlpha(1.0f);
+
+    DrawScanlines(0.1f);
+}
+
+}  // namespace zavok
