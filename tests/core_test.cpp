@@ -39,6 +39,8 @@ std::vector<int> Ids(ObjectList<Obj>& list) {
     return ids;
 }
 
+using StartupTestMasks = testing::GameTest;
+
 TEST(ObjectList, WalkGoesOnAfterRemovalsOfSelfAndOthers) {
     ObjectList<Obj> list;
     auto objs = Fill(list, 5);
@@ -153,6 +155,27 @@ TEST(Overlap, FloatPositionsTruncateTowardZeroAndSaturate) {
     const Picture dot = MakePicture(1, 1, {"#"});
     EXPECT_FALSE(Overlap(dot, 0, TruncToInt(1.0e30f), 0, dot, 0, 100, 0));
     EXPECT_TRUE(Overlap(dot, 0, std::numeric_limits<int>::max(), 0, dot, 0, std::numeric_limits<int>::max(), 0));
+}
+
+TEST_F(StartupTestMasks, MasksAgreeWithAPixelScanOnTheGamesSprites) {
+    const Picture* pics[] = {g().assets.dragonStrip, g().assets.enemyStrip, g().assets.spark, g().assets.flame,
+                             g().assets.fruit,       g().assets.bomb,       g().assets.ballMon, g().assets.items};
+    Random r;
+    r.Seed(5);
+    int hits = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const Picture* a = pics[r.Int(0, 7)];
+        const Picture* b = pics[r.Int(0, 7)];
+        const int fa = r.Int(0, a->frames - 1), fb = r.Int(0, b->frames - 1);
+        const int ax = r.Int(-40, 340), ay = r.Int(-40, 260);
+        const int bx = ax + r.Int(-b->cellW, a->cellW), by = ay + r.Int(-b->cellH, a->cellH);
+        const bool expected = OverlapByScan(*a, fa, ax, ay, *b, fb, bx, by);
+        ASSERT_EQ(Overlap(*a, fa, ax, ay, *b, fb, bx, by), expected)
+            << a->name << " " << fa << " at " << ax << "," << ay << " vs " << b->name << " " << fb << " at " << bx << "," << by;
+        hits += expected;
+    }
+    EXPECT_GT(hits, 1000);  // the sample really exercises both answers
+    EXPECT_LT(hits, 19000);
 }
 
 TEST(Random, RangesAreInclusiveForIntegersAndHalfOpenForReals) {

@@ -101,4 +101,21 @@ bool Overlap(const Picture& a, int fa, int ax, int ay, const Picture& b, int fb,
     return false;
 }
 
+bool OverlapByScan(const Picture& a, int fa, int ax, int ay, const Picture& b, int fb, int bx, int by) {
+    if (fa < 0 || fa >= a.frames || fb < 0 || fb >= b.frames) return false;
+    const auto alpha = [](const Picture& p, int f, int px, int py) {
+        const std::size_t i = (static_cast<std::size_t>(p.CellY(f) + py) * static_cast<std::size_t>(p.width) +
+                               static_cast<std::size_t>(p.CellX(f) + px)) * 4 + 3;
+        return p.rgba[i];
+    };
+    const std::int64_t x0 = std::max<std::int64_t>(ax, bx), x1 = std::min<std::int64_t>(std::int64_t{ax} + a.cellW, std::int64_t{bx} + b.cellW);
+    const std::int64_t y0 = std::max<std::int64_t>(ay, by), y1 = std::min<std::int64_t>(std::int64_t{ay} + a.cellH, std::int64_t{by} + b.cellH);
+    for (std::int64_t y = y0; y < y1; ++y)
+        for (std::int64_t x = x0; x < x1; ++x)
+            if (alpha(a, fa, static_cast<int>(x - ax), static_cast<int>(y - ay)) >= 128 &&
+                alpha(b, fb, static_cast<int>(x - bx), static_cast<int>(y - by)) >= 128)
+                return true;
+    return false;
+}
+
 }  // namespace zavok

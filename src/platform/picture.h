@@ -45,6 +45,10 @@ void PreparePicture(Picture& p);
 // (bx, by): true when some screen pixel is solid in both.
 bool Overlap(const Picture& a, int fa, int ax, int ay, const Picture& b, int fb, int bx, int by);
 
+// The same test done the plain way, pixel by pixel over the overlap of the
+// two cells: the reference the masks are checked and measured against.
+bool OverlapByScan(const Picture& a, int fa, int ax, int ay, const Picture& b, int fb, int bx, int by);
+
 // Float position to whole pixels, toward zero. Values beyond the 32-bit range
 // (a flame that has flown right for a long time) saturate; NaN gives 0.
 inline int TruncToInt(float v) {

@@ -1,0 +1,79 @@
+// The pixel-exact overlap test (word-packed masks, rejected by the solid
+// boxes first) against a plain per-pixel scan of the overlap rectangle, over
+// the same pairs of the game's own sprite frames.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/embedded.h"
+#include "platform/headless/headless.h"
+#include "shell/game.h"
+
+namespace zavok {
+namespace {
+
+struct Pair {
+    const Picture* a;
+    int fa, ax, ay;
+    const Picture* b;
+    int fb, bx, by;
+};
+
+struct Fixture {
+    HeadlessPlatform platform;
+    Game game{platform, GameOptions{0, 1}};
+    std::vector<Pair> meeting, random;
+    Fixture() {
+        game.Startup();
+        const Picture* pics[] = {game.assets.dragonStrip, game.assets.enemyStrip, game.assets.spark,
+                                 game.assets.flame,       game.assets.fruit,      game.assets.bomb,
+                                 game.assets.ballMon,     game.assets.items};
+        Random r;
+        r.Seed(99);
+        while (meeting.size() < 4096 || random.size() < 4096) {
+            const Picture* a = pics[r.Int(0, 7)];
+            const Picture* b = pics[r.Int(0, 7)];
+            Pair p{a, r.Int(0, a->frames - 1), r.Int(0, 300), r.Int(0, 220),
+                   b, r.Int(0, b->frames - 1), 0, 0};
+            p.bx = r.Int(0, 300);
+            p.by = r.Int(0, 220);
+            if (random.size() < 4096) random.push_back(p);
+            // Pairs whose cells meet.
+            p.bx = p.ax + r.Int(-b->cellW + 1, a->cellW - 1);
+            p.by = p.ay + r.Int(-b->cellH + 1, a->cellH - 1);
+            if (meeting.size() < 4096) meeting.push_back(p);
+        }
+    }
+};
+
+Fixture& Shared() {
+    static Fixture f;
+    return f;
+}
+
+template <bool Masks>
+void Run(benchmark::State& state, const std::vector<Pair>& pairs) {
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const Pair& p = pairs[i++ & 4095];
+        const bool hit = Masks ? Overlap(*p.a, p.fa, p.ax, p.ay, *p.b, p.fb, p.bx, p.by)
+                               : OverlapByScan(*p.a, p.fa, p.ax, p.ay, *p.b, p.fb, p.bx, p.by);
+        hits += hit;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+void BM_OverlapMasks_Meeting(benchmark::State& s) { Run<true>(s, Shared().meeting); }
+void BM_OverlapNaive_Meeting(benchmark::State& s) { Run<false>(s, Shared().meeting); }
+void BM_OverlapMasks_Random(benchmark::State& s) { Run<true>(s, Shared().random); }
+void BM_OverlapNaive_Random(benchmark::State& s) { Run<false>(s, Shared().random); }
+BENCHMARK(BM_OverlapMasks_Meeting);
+BENCHMARK(BM_OverlapNaive_Meeting);
+BENCHMARK(BM_OverlapMasks_Random);
+BENCHMARK(BM_OverlapNaive_Random);
+
+}  // namespace
+}  // namespace zavok
