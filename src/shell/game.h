@@ -184,6 +184,12 @@ public:
     void FruitPass();
     void ItemPass();
 
+    // A hash of everything that decides the game's play: positions, scores,
+    // lists, the random generator. Left out is what only the millisecond
+    // clock times (the wing, the explosions, the start messages), which may
+    // differ between a game and its replay.
+    std::uint64_t StateHash() const;
+
     // Whole-pixel overlap of the dragon's body with a picture frame at (x, y).
     bool TouchesDragon(const Picture& p, int frame, float x, float y) const;
 
