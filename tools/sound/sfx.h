@@ -1,0 +1,11 @@
+// Sound effects from sfxr-style parameter files (assets-src/sound/*.sfx).
+#pragma once
+#include <string>
+
+namespace sound {
+
+// Renders one effect description and writes the WAV it names into outDir.
+// Returns false (after a message on stderr) if the file cannot be written.
+bool MakeEffect(const std::string& sfxPath, const std::string& outDir);
+
+}  // namespace sound
