@@ -1,0 +1,102 @@
+// A review sheet: every picture of an assets folder at 4x on sky blue, each
+// under its file name, packed in shelves.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "scenes.h"
+
+namespace scenes {
+
+namespace {
+
+void Label(gen::Image& sheet, const gen::Image& font, int x, int y, const std::string& text, int scale) {
+    if (font.w != 128 || font.h != 96) return;
+    for (char ch : text) {
+        int c = static_cast<unsigned char>(ch);
+        if (c < 32 || c > 127) c = '?';
+        int gx = ((c - 32) % 16) * 8, gy = ((c - 32) / 16) * 16;
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 8; ++i)
+                if (font.At(gx + i, gy + j)[3] >= 128)
+                    for (int v = 0; v < scale; ++v)
+                        for (int u = 0; u < scale; ++u) Put(sheet, x + i * scale + u, y + j * scale + v, Rgb{16, 24, 60});
+        x += 8 * scale;
+    }
+}
+
+}  // namespace
+
+int ContactSheet(const std::string& assetsDir, const std::string& outPng) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(assetsDir, ec))
+        if (e.path().extension() == ".png") names.push_back(e.path().filename().string());
+    if (ec) {
+        std::fprintf(stderr, "gen-scenes: cannot list %s\n", assetsDir.c_str());
+        return 1;
+    }
+    std::sort(names.begin(), names.end());
+    gen::Image font;
+    ReadPng(assetsDir + "/font8x16.png", font);
+
+    const int scale = 4, pad = 16, labelH = 36, maxW = 2 * 320 * scale + 3 * pad;
+    struct Item {
+        std::string name;
+        gen::Image img;
+        int x = 0, y = 0;
+    };
+    std::vector<Item> items;
+    int x = pad, y = pad, shelfH = 0, width = 0;
+    for (const auto& n : names) {
+        Item it;
+        it.name = n;
+        if (!ReadPng(assetsDir + "/" + n, it.img)) continue;
+        int w = std::max(it.img.w * scale, static_cast<int>(n.size()) * 16);
+        int h = it.img.h * scale + labelH;
+        if (x + w + pad > maxW && x > pad) {
+            x = pad;
+            y += shelfH + pad;
+            shelfH = 0;
+        }
+        it.x = x;
+        it.y = y;
+        x += w + pad;
+        width = std::max(width, x);
+        shelfH = std::max(shelfH, h);
+        items.push_back(std::move(it));
+    }
+    gen::Image sheet(std::max(width, 64), y + shelfH + pad);
+    for (int j = 0; j < sheet.h; ++j)
+        for (int i = 0; i < sheet.w; ++i) Put(sheet, i, j, Rgb{90, 160, 232});
+    for (const auto& it : items) {
+        Label(sheet, font, it.x, it.y, it.name, 2);
+        for (int j = 0; j < it.img.h; ++j)
+            for (int i = 0; i < it.img.w; ++i) {
+                const std::uint8_t* s = it.img.At(i, j);
+                int a = s[3];
+                for (int v = 0; v < scale; ++v)
+                    for (int u = 0; u < scale; ++u) {
+                        std::uint8_t* d = sheet.At(it.x + i * scale + u, it.y + labelH + j * scale + v);
+                        for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>((s[k] * a + d[k] * (255 - a)) / 255);
+                    }
+            }
+        // A thin frame shows each picture's extent.
+        for (int i = -1; i <= it.img.w * scale; ++i) {
+            Put(sheet, it.x + i, it.y + labelH - 1, Rgb{40, 90, 160});
+            Put(sheet, it.x + i, it.y + labelH + it.img.h * scale, Rgb{40, 90, 160});
+        }
+        for (int j = -1; j <= it.img.h * scale; ++j) {
+            Put(sheet, it.x - 1, it.y + labelH + j, Rgb{40, 90, 160});
+            Put(sheet, it.x + it.img.w * scale, it.y + labelH + j, Rgb{40, 90, 160});
+        }
+    }
+    if (!gen::WritePng(outPng, sheet)) {
+        std::fprintf(stderr, "gen-scenes: cannot write %s\n", outPng.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace scenes
