@@ -1,0 +1,360 @@
+// The SDL backend drawn with real OpenGL (the offscreen video driver needs
+// no X server) and read back from the 320 x 240 picture.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "platform/embedded.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace zavok {
+namespace {
+
+using Rgb = std::array<int, 3>;
+using Rgba = std::array<std::uint8_t, 4>;
+
+class SdlDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        pf = std::make_unique<SdlPlatform>();
+        ASSERT_TRUE(pf->Init()) << pf->Error();
+        ASSERT_TRUE(pf->OpenDisplay(320, 240, 0)) << pf->Error();
+    }
+
+    // A picture made here, cells left to right; pixel(x, y) gives its colour.
+    Picture& MakePicture(int w, int h, int cellW, int cellH, int frames,
+                         const std::function<Rgba(int, int)>& pixel, bool filtered = false) {
+        auto p = std::make_unique<Picture>();
+        p->name = "test";
+        p->width = w;
+        p->height = h;
+        p->cellW = cellW;
+        p->cellH = cellH;
+        p->frames = frames;
+        p->filtered = filtered;
+        p->rgba.resize(static_cast<std::size_t>(w * h * 4));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Rgba c = pixel(x, y);
+                std::copy(c.begin(), c.end(), p->rgba.begin() + (y * w + x) * 4);
+            }
+        PreparePicture(*p);
+        pf->UploadPicture(*p);
+        pictures.push_back(std::move(p));
+        return *pictures.back();
+    }
+    Picture& Solid(int w, int h, Rgba c) {
+        return MakePicture(w, h, w, h, 1, [c](int, int) { return c; });
+    }
+
+    void Background(Rgb c) {
+        pf->SetBlend(Blend::Mask);
+        pf->SetAlpha(1.0f);
+        pf->SetColour(c[0], c[1], c[2]);
+        pf->FillRect(0, 0, 320, 240);
+        pf->SetColour(255, 255, 255);
+    }
+
+    void Read() { ASSERT_TRUE(pf->ReadScreen(screen)); }
+    Rgb At(int x, int y) const {
+        const std::size_t i = static_cast<std::size_t>((y * 320 + x) * 4);
+        return {screen[i], screen[i + 1], screen[i + 2]};
+    }
+    // Every pixel that is not black.
+    std::set<std::pair<int, int>> Lit() const {
+        std::set<std::pair<int, int>> lit;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (At(x, y) != Rgb{0, 0, 0}) lit.insert({x, y});
+        return lit;
+    }
+
+    std::unique_ptr<SdlPlatform> pf;
+    std::vector<std::unique_ptr<Picture>> pictures;
+    std::vector<std::uint8_t> screen;
+};
+
+void ExpectNear(const Rgb& got, const Rgb& want, int tolerance, const std::string& what) {
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)], tolerance)
+            << what << " channel " << i << " got (" << got[0] << "," << got[1] << "," << got[2] << ")";
+}
+
+TEST_F(SdlDrawTest, OpeningGivesAWholeMultipleWindowAndTheOpeningState) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(pf->Window(), &w, &h);
+    EXPECT_EQ(w % 320, 0);
+    EXPECT_EQ(w / 320, h / 240);
+    EXPECT_EQ(h % 240, 0);
+    EXPECT_STREQ(SDL_GetWindowTitle(pf->Window()), "ZAVOK");
+
+    pf->SetColour(1, 2, 3);
+    pf->SetAlpha(0.25f);
+    pf->SetBlend(Blend::Add);
+    pf->SetScale(2.0f, 3.0f);
+    pf->SetRotation(45.0f);
+    pf->SetCaption("OTHER");
+    ASSERT_TRUE(pf->OpenDisplay(320, 240, 0));
+    const DrawState& s = pf->State();
+    EXPECT_EQ(s.blend, Blend::Mask);
+    EXPECT_EQ(std::make_tuple(s.r, s.g, s.b), std::make_tuple(255, 255, 255));
+    EXPECT_EQ(s.alpha, 1.0f);
+    EXPECT_EQ(std::make_pair(s.scaleX, s.scaleY), std::make_pair(1.0f, 1.0f));
+    EXPECT_EQ(s.rotation, 0.0f);
+    EXPECT_STREQ(SDL_GetWindowTitle(pf->Window()), "OTHER");
+    Read();
+    EXPECT_TRUE(Lit().empty()) << "a newly opened display is black";
+}
+
+// One 4 x 4 picture of one colour over a background, under each blend.
+struct BlendCase {
+    const char* name;
+    Rgb background;
+    Rgba pixel;
+    Blend blend;
+    Rgb colour;
+    float alpha;
+    Rgb want;
+};
+
+TEST_F(SdlDrawTest, ColourAlphaAndBlends) {
+    const BlendCase cases[] = {
+        {"colour multiplies", {0, 0, 0}, {255, 255, 255, 255}, Blend::Alpha, {255, 128, 0}, 1.0f, {255, 128, 0}},
+        {"colour times picture", {0, 0, 0}, {200, 100, 50, 255}, Blend::Alpha, {128, 255, 0}, 1.0f, {100, 100, 0}},
+        {"overall alpha", {0, 0, 255}, {255, 0, 0, 255}, Blend::Alpha, {255, 255, 255}, 0.5f, {128, 0, 127}},
+        {"picture alpha", {0, 0, 255}, {255, 0, 0, 200}, Blend::Alpha, {255, 255, 255}, 1.0f, {200, 0, 55}},
+        {"mask, alpha 200 drawn opaque", {0, 0, 255}, {255, 0, 0, 200}, Blend::Mask, {255, 255, 255}, 1.0f, {255, 0, 0}},
+        {"mask, alpha 128 drawn opaque", {0, 0, 255}, {0, 255, 0, 128}, Blend::Mask, {255, 255, 255}, 1.0f, {0, 255, 0}},
+        {"mask, alpha 127 not drawn", {0, 0, 255}, {255, 0, 0, 127}, Blend::Mask, {255, 255, 255}, 1.0f, {0, 0, 255}},
+        {"mask, alpha 100 not drawn", {0, 0, 255}, {255, 0, 0, 100}, Blend::Mask, {255, 255, 255}, 1.0f, {0, 0, 255}},
+        {"mask keeps the colour", {0, 0, 255}, {255, 255, 255, 200}, Blend::Mask, {0, 200, 0}, 1.0f, {0, 200, 0}},
+        {"mask hidden by low alpha", {0, 0, 255}, {255, 0, 0, 255}, Blend::Mask, {255, 255, 255}, 0.4f, {0, 0, 255}},
+        {"additive", {100, 0, 0}, {100, 50, 0, 255}, Blend::Add, {255, 255, 255}, 1.0f, {200, 50, 0}},
+        {"additive, picture alpha", {100, 0, 0}, {100, 100, 100, 128}, Blend::Add, {255, 255, 255}, 1.0f, {150, 50, 50}},
+        {"additive, overall alpha", {0, 0, 0}, {200, 200, 200, 255}, Blend::Add, {255, 255, 255}, 0.5f, {100, 100, 100}},
+        {"additive saturates", {200, 0, 0}, {100, 0, 0, 255}, Blend::Add, {255, 255, 255}, 1.0f, {255, 0, 0}},
+        {"additive with colour", {0, 100, 0}, {255, 255, 255, 255}, Blend::Add, {0, 0, 100}, 1.0f, {0, 100, 100}},
+    };
+    for (const BlendCase& c : cases) {
+        Picture& p = Solid(4, 4, c.pixel);
+        Background(c.background);
+        pf->SetBlend(c.blend);
+        pf->SetColour(c.colour[0], c.colour[1], c.colour[2]);
+        pf->SetAlpha(c.alpha);
+        pf->DrawImage(p, 0, 10.0f, 10.0f);
+        Read();
+        ExpectNear(At(11, 11), c.want, 2, c.name);
+        ExpectNear(At(13, 13), c.want, 2, c.name);
+        ExpectNear(At(14, 11), c.background, 0, std::string(c.name) + " (right of the picture)");
+        ExpectNear(At(11, 14), c.background, 0, std::string(c.name) + " (below the picture)");
+    }
+}
+
+TEST_F(SdlDrawTest, ShapesFollowColourAlphaAndBlend) {
+    const struct {
+        const char* name;
+        Blend blend;
+        float alpha;
+        Rgb want;  // a (255, 0, 0) shape over (0, 0, 200)
+    } cases[] = {
+        {"mask", Blend::Mask, 1.0f, {255, 0, 0}},
+        {"mask, low alpha", Blend::Mask, 0.3f, {0, 0, 200}},
+        {"alpha", Blend::Alpha, 0.5f, {128, 0, 100}},
+        {"additive", Blend::Add, 0.5f, {128, 0, 200}},
+    };
+    for (const auto& c : cases) {
+        Background({0, 0, 200});
+        pf->SetBlend(c.blend);
+        pf->SetAlpha(c.alpha);
+        pf->SetColour(255, 0, 0);
+        pf->FillRect(20, 20, 10, 10);
+        pf->DrawLine(40, 20, 60, 20);
+        Read();
+        ExpectNear(At(25, 25), c.want, 2, std::string(c.name) + " rectangle");
+        ExpectNear(At(50, 20), c.want, 2, std::string(c.name) + " line");
+    }
+}
+
+// An asymmetric 3 x 2 picture, every pixel its own colour.
+Rgba Marker(int u, int v) {
+    return {static_cast<std::uint8_t>(40 + 60 * u), static_cast<std::uint8_t>(40 + 100 * v), 200, 255};
+}
+
+TEST_F(SdlDrawTest, RotationTurnsClockwiseAboutTheTopLeftCorner) {
+    const struct {
+        float degrees;
+        // Screen pixel of picture pixel (u, v), the picture drawn at (100, 100).
+        std::pair<int, int> (*to)(int u, int v);
+    } cases[] = {
+        {0.0f, [](int u, int v) { return std::make_pair(100 + u, 100 + v); }},
+        {90.0f, [](int u, int v) { return std::make_pair(99 - v, 100 + u); }},   // below, to the left
+        {180.0f, [](int u, int v) { return std::make_pair(99 - u, 99 - v); }},   // above, to the left
+        {270.0f, [](int u, int v) { return std::make_pair(100 + v, 99 - u); }},  // above, to the right
+        {-90.0f, [](int u, int v) { return std::make_pair(100 + v, 99 - u); }},
+    };
+    Picture& p = MakePicture(3, 2, 3, 2, 1, Marker);
+    for (const auto& c : cases) {
+        pf->Clear();
+        pf->SetBlend(Blend::Alpha);
+        pf->SetRotation(c.degrees);
+        pf->DrawImage(p, 0, 100.0f, 100.0f);
+        Read();
+        std::set<std::pair<int, int>> want;
+        for (int v = 0; v < 2; ++v)
+            for (int u = 0; u < 3; ++u) {
+                const auto [x, y] = c.to(u, v);
+                want.insert({x, y});
+                const Rgba m = Marker(u, v);
+                ExpectNear(At(x, y), {m[0], m[1], m[2]}, 1,
+                           "rotation " + std::to_string(c.degrees) + " pixel " + std::to_string(u) + "," +
+                               std::to_string(v));
+            }
+        EXPECT_EQ(Lit(), want) << "rotation " << c.degrees;
+    }
+}
+
+TEST_F(SdlDrawTest, ScaleSetsTheSizeFromTheTopLeftCorner) {
+    // Four 2 x 2 quadrants of their own colours.
+    const Rgba quad[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    Picture& p = MakePicture(4, 4, 4, 4, 1, [&](int x, int y) { return quad[(y / 2) * 2 + x / 2]; });
+    for (const float s : {0.5f, 1.0f, 2.0f, 3.0f}) {
+        pf->Clear();
+        pf->SetScale(s, s);
+        pf->DrawImage(p, 0, 50.0f, 60.0f);
+        Read();
+        const int size = static_cast<int>(4 * s);
+        std::set<std::pair<int, int>> want;
+        for (int j = 0; j < size; ++j)
+            for (int i = 0; i < size; ++i) {
+                want.insert({50 + i, 60 + j});
+                const int q = (j * 2 / size) * 2 + (i * 2 / size);
+                ExpectNear(At(50 + i, 60 + j), {quad[q][0], quad[q][1], quad[q][2]}, 0,
+                           "scale " + std::to_string(s));
+            }
+        EXPECT_EQ(Lit(), want) << "scale " << s;
+    }
+}
+
+TEST_F(SdlDrawTest, FilteredPicturesAreSmoothedOthersTakeTheNearestPixel) {
+    for (const bool filtered : {false, true}) {
+        Picture& p = MakePicture(2, 1, 2, 1, 1, [](int x, int) -> Rgba {
+            return x == 0 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+        }, filtered);
+        pf->Clear();
+        pf->SetBlend(Blend::Alpha);
+        pf->SetScale(16.0f, 1.0f);
+        pf->DrawImage(p, 0, 0.0f, 0.0f);
+        Read();
+        int between = 0;
+        for (int x = 0; x < 32; ++x)
+            if (At(x, 0)[0] > 8 && At(x, 0)[0] < 247) ++between;
+        if (filtered)
+            EXPECT_GT(between, 4) << "a smoothed ramp between the two pixels";
+        else
+            EXPECT_EQ(between, 0) << "only the two colours themselves";
+    }
+}
+
+TEST_F(SdlDrawTest, FramesAreCutLeftToRightAndOutOfRangeFramesDrawNothing) {
+    // Three 2 x 2 cells in a 4 x 4 picture: two in the first row, one below.
+    const Rgba colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {90, 90, 90, 255}};
+    Picture& p = MakePicture(4, 4, 2, 2, 3, [&](int x, int y) { return colours[(y / 2) * 2 + x / 2]; });
+    for (int f = 0; f < 3; ++f) {
+        pf->Clear();
+        pf->DrawImage(p, f, 30.0f, 30.0f);
+        Read();
+        ExpectNear(At(31, 31), {colours[f][0], colours[f][1], colours[f][2]}, 0, "frame " + std::to_string(f));
+        EXPECT_EQ(Lit().size(), 4u) << "frame " << f;
+    }
+    pf->Clear();
+    pf->DrawImage(p, 3, 30.0f, 30.0f);
+    pf->DrawImage(p, -1, 30.0f, 30.0f);
+    Read();
+    EXPECT_TRUE(Lit().empty());
+}
+
+TEST_F(SdlDrawTest, RectanglesAndLinesCoverExactlyTheirPixels) {
+    using Pixels = std::set<std::pair<int, int>>;
+    auto span = [](int x0, int y0, int x1, int y1) {
+        Pixels s;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) s.insert({x, y});
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::function<void(SdlPlatform&)> draw;
+        Pixels want;
+    } cases[] = {
+        {"rectangle", [](SdlPlatform& p) { p.FillRect(10, 20, 5, 3); }, span(10, 20, 14, 22)},
+        {"horizontal line, both ends", [](SdlPlatform& p) { p.DrawLine(10, 50, 20, 50); }, span(10, 50, 20, 50)},
+        {"line drawn backwards", [](SdlPlatform& p) { p.DrawLine(20, 50, 10, 50); }, span(10, 50, 20, 50)},
+        {"vertical line, both ends", [](SdlPlatform& p) { p.DrawLine(30, 60, 30, 70); }, span(30, 60, 30, 70)},
+        {"full-width line", [](SdlPlatform& p) { p.DrawLine(0, 239, 319, 239); }, span(0, 239, 319, 239)},
+        {"diagonal", [](SdlPlatform& p) { p.DrawLine(40, 40, 45, 45); },
+         Pixels{{40, 40}, {41, 41}, {42, 42}, {43, 43}, {44, 44}, {45, 45}}},
+    };
+    for (const auto& c : cases) {
+        pf->Clear();
+        pf->SetColour(0, 255, 0);
+        c.draw(*pf);
+        Read();
+        EXPECT_EQ(Lit(), c.want) << c.name;
+        if (!c.want.empty()) ExpectNear(At(c.want.begin()->first, c.want.begin()->second), {0, 255, 0}, 0, c.name);
+    }
+}
+
+TEST_F(SdlDrawTest, TextUsesTheBuiltInFontCellByCell) {
+    int fw = 0, fh = 0;
+    std::vector<std::uint8_t> font;
+    const auto blob = FindBlob("font8x16.png");
+    ASSERT_TRUE(DecodePng(blob.data(), blob.size(), fw, fh, font));
+    ASSERT_EQ(std::make_pair(fw, fh), std::make_pair(128, 96));
+    auto glyphLit = [&](int c, int x, int y) {
+        const int gx = ((c - 32) % 16) * 8 + x, gy = ((c - 32) / 16) * 16 + y;
+        return font[static_cast<std::size_t>((gy * fw + gx) * 4 + 3)] >= 128;
+    };
+
+    const struct {
+        Blend blend;
+        Rgb colour;
+    } cases[] = {{Blend::Mask, {255, 255, 255}}, {Blend::Alpha, {255, 150, 50}}};
+    const std::string text = "Az 9~\x7f";  // 127: the last cell
+    for (const auto& c : cases) {
+        pf->Clear();
+        pf->SetBlend(c.blend);
+        pf->SetColour(c.colour[0], c.colour[1], c.colour[2]);
+        pf->DrawText(text, 21.0f, 33.0f);
+        Read();
+        std::set<std::pair<int, int>> want;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 8; ++x)
+                    if (glyphLit(static_cast<unsigned char>(text[i]), x, y)) {
+                        const int sx = 21 + 8 * static_cast<int>(i) + x, sy = 33 + y;
+                        want.insert({sx, sy});
+                        ExpectNear(At(sx, sy), c.colour, 0, "text");
+                    }
+        EXPECT_GT(want.size(), 40u);
+        EXPECT_EQ(Lit(), want);
+    }
+}
+
+TEST_F(SdlDrawTest, TheDrawingOutlivesTheFlip) {
+    pf->SetColour(0, 0, 255);
+    pf->FillRect(0, 0, 8, 8);
+    pf->Flip();
+    Read();
+    ExpectNear(At(3, 3), {0, 0, 255}, 0, "after the flip");
+    EXPECT_EQ(Lit().size(), 64u);
+}
+
+}  // namespace
+}  // namespace zavok

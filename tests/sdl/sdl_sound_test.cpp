@@ -1,0 +1,198 @@
+// Sound through SDL's disk audio driver: the mixed output lands in a file
+// (signed 16-bit stereo, 44 100 Hz) where the test can look for it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "platform/embedded.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace zavok {
+namespace {
+
+constexpr long kBytesPerSecond = 44100 * 4;
+
+class SdlSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        char name[] = "/tmp/zavok-sound-XXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        path = name;
+        setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "disk", SDL_HINT_OVERRIDE);
+        pf = std::make_unique<SdlPlatform>();
+        ASSERT_TRUE(pf->Init()) << pf->Error();
+        ASSERT_TRUE(pf->AudioOpen()) << "the disk audio driver did not open";
+        for (const char* n : {"Fruit_snd3.wav", "intro.ogg", "inGame1.ogg"}) pf->RegisterEmbedded(n, FindBlob(n));
+    }
+    void TearDown() override {
+        pf.reset();
+        if (!path.empty()) unlink(path.c_str());
+    }
+
+    long Written() const {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+    }
+    // Waits until the mixer has written `bytes` bytes (it runs much faster
+    // than real time here).
+    void WaitForOutput(long bytes) const {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Written() < bytes && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_GE(Written(), bytes);
+    }
+    // Closes the sound device and reads what it wrote.
+    std::vector<std::int16_t> Finish() {
+        pf.reset();
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+    static bool Silent(const std::vector<std::int16_t>& s, long fromByte, long toByte) {
+        for (long i = fromByte / 2; i < toByte / 2 && i < static_cast<long>(s.size()); ++i)
+            if (s[static_cast<std::size_t>(i)] != 0) return false;
+        return true;
+    }
+
+    std::string path;
+    std::unique_ptr<SdlPlatform> pf;
+};
+
+TEST_F(SdlSoundTest, AnEffectIsMixedSampleForSample) {
+    // The source: 16-bit mono at 44 100 Hz, so it reaches the output as it is.
+    const auto blob = FindBlob("Fruit_snd3.wav");
+    SDL_AudioSpec spec;
+    Uint8* wav = nullptr;
+    Uint32 len = 0;
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(blob.data(), static_cast<int>(blob.size())), 1, &spec, &wav, &len),
+              nullptr);
+    ASSERT_EQ(std::make_tuple(spec.freq, spec.channels, spec.format), std::make_tuple(44100, Uint8{1}, Uint16{AUDIO_S16LSB}));
+    std::vector<std::int16_t> source(len / 2);
+    std::memcpy(source.data(), wav, source.size() * 2);
+    SDL_FreeWAV(wav);
+    std::size_t first = 0, last = source.size();
+    while (first < source.size() && source[first] == 0) ++first;
+    while (last > first && source[last - 1] == 0) --last;
+    ASSERT_GT(last - first, 4410u) << "a tenth of a second at least";
+
+    const SoundId id = pf->LoadSound("Fruit_snd3.wav", false);
+    const long before = Written();
+    EXPECT_NE(pf->PlaySound(id), 0);
+    WaitForOutput(before + kBytesPerSecond);
+    const auto out = Finish();
+
+    std::size_t start = 0;
+    while (start < out.size() && out[start] == 0) ++start;
+    ASSERT_LT(start, out.size()) << "the effect was never heard";
+    ASSERT_EQ(start % 2, 0u) << "left channel first";
+    std::size_t end = out.size();
+    while (end > start && out[end - 1] == 0) --end;
+    EXPECT_EQ((end - start + 1) / 2, last - first) << "heard for exactly as long as it lasts, once";
+    // SDL's conversion to stereo goes through floats: a step of rounding.
+    std::size_t same = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < last - first && start + 2 * i + 1 < out.size(); ++i) {
+        const int l = std::abs(out[start + 2 * i] - source[first + i]);
+        const int r = std::abs(out[start + 2 * i + 1] - source[first + i]);
+        worst = std::max({worst, l, r});
+        same += l <= 1 && r <= 1;
+    }
+    EXPECT_EQ(same, last - first) << "both channels carry the mono samples; worst difference " << worst;
+}
+
+TEST_F(SdlSoundTest, TheMusicLoopsUntilItIsStopped) {
+    // The length of the track as the mixer sees it.
+    const auto blob = FindBlob("intro.ogg");
+    Mix_Chunk* whole = Mix_LoadWAV_RW(SDL_RWFromConstMem(blob.data(), static_cast<int>(blob.size())), 1);
+    ASSERT_NE(whole, nullptr);
+    const long trackBytes = static_cast<long>(whole->alen);
+    Mix_FreeChunk(whole);
+    ASSERT_GT(trackBytes, 5 * kBytesPerSecond);
+
+    const SoundId id = pf->LoadSound("intro.ogg", true);
+    const PlaybackId music = pf->PlaySound(id);
+    ASSERT_NE(music, 0);
+    const long start = Written();  // the music began just before
+    WaitForOutput(start + trackBytes + 2 * kBytesPerSecond);
+    pf->StopPlayback(music);
+    const long stopped = Written();
+    WaitForOutput(stopped + kBytesPerSecond);
+    const auto out = Finish();
+
+    // Sounding in every quarter second from the start until the stop,
+    // across the end of the track and into its second time round.
+    long quiet = 0;
+    for (long at = start + kBytesPerSecond; at + kBytesPerSecond / 4 <= stopped - 16384; at += kBytesPerSecond / 4)
+        quiet += Silent(out, at, at + kBytesPerSecond / 4);
+    EXPECT_EQ(quiet, 0);
+    EXPECT_FALSE(Silent(out, start + trackBytes, start + trackBytes + kBytesPerSecond / 2)) << "played again";
+    // A few mixing buffers may have been under way at the stop; then silence.
+    EXPECT_TRUE(Silent(out, stopped + 8 * 4096, static_cast<long>(out.size()) * 2));
+}
+
+TEST_F(SdlSoundTest, PlaybackIdsStopOnlyTheirOwnPlayback) {
+    const SoundId loop = pf->LoadSound("inGame1.ogg", true);
+    const SoundId effect = pf->LoadSound("Fruit_snd3.wav", false);
+
+    // Every channel busy: the oldest playback gives way to the new one.
+    std::vector<PlaybackId> ids;
+    for (int i = 0; i < 32; ++i) ids.push_back(pf->PlaySound(loop));
+    EXPECT_EQ(Mix_Playing(-1), 32);
+    const PlaybackId newest = pf->PlaySound(loop);
+    ASSERT_NE(newest, 0);
+    EXPECT_EQ(Mix_Playing(-1), 32);
+    pf->StopPlayback(ids[0]);
+    EXPECT_EQ(Mix_Playing(-1), 32) << "the oldest's channel belongs to the newest now";
+    pf->StopPlayback(newest);
+    EXPECT_EQ(Mix_Playing(-1), 31);
+    pf->StopPlayback(ids[1]);
+    pf->StopPlayback(ids[1]);
+    EXPECT_EQ(Mix_Playing(-1), 30);
+    for (PlaybackId id : ids) pf->StopPlayback(id);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+
+    // An effect that has ended leaves its channel to the next playback.
+    const PlaybackId fx = pf->PlaySound(effect);
+    ASSERT_NE(fx, 0);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Mix_Playing(-1) > 0 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(Mix_Playing(-1), 0);
+    const PlaybackId music = pf->PlaySound(loop);
+    pf->StopPlayback(fx);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the ended effect's id does not stop the music";
+    pf->StopPlayback(music);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST(SdlSilentTest, WithoutASoundDeviceTheGameRunsSilent) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    SdlPlatform pf;
+    ASSERT_TRUE(pf.Init()) << pf.Error();
+    EXPECT_FALSE(pf.AudioOpen());
+    pf.RegisterEmbedded("Fruit_snd3.wav", FindBlob("Fruit_snd3.wav"));
+    const SoundId id = pf.LoadSound("Fruit_snd3.wav", false);
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(pf.PlaySound(id), 0);
+    pf.StopPlayback(0);
+    ASSERT_TRUE(pf.OpenDisplay(320, 240, 0)) << pf.Error();
+}
+
+}  // namespace
+}  // namespace zavok
