@@ -1,6 +1,35 @@
+// Explosions: ten frames of an additive burst. One clock paces them all, so
+// the oldest explosion animates and the younger ones wait their turn.
 #include "shell/game.h"
+
 namespace zavok {
-TExplosion* TExplosion::Create(Game&, float, float) { return nullptr; }
-void TExplosion::Update(Game&) {}
-void Game::ExplosionPass() {}
+
+TExplosion* TExplosion::Create(Game& g, float x, float y) {
+    auto* e = new TExplosion;
+    e->x = x;
+    e->y = y;
+    e->frame = 0;
+    e->AddTo(g.explosionList);
+    return e;
+}
+
+void TExplosion::Update(Game& g) {
+    const std::int64_t now = static_cast<std::int32_t>(g.pf.Millis());
+    if (now > static_cast<std::int64_t>(g.explosionClock) + g.explosionDelay) {
+        frame = static_cast<std::uint8_t>(frame + 1);
+        if (frame >= 9) Remove();  // still drawn below, one last time
+        g.explosionClock = static_cast<std::int32_t>(g.pf.Millis());
+    }
+    g.pf.SetBlend(Blend::Add);
+    g.pf.DrawImage(*g.assets.explosion, frame, x, y);
+    g.pf.SetBlend(Blend::Alpha);
+}
+
+void Game::ExplosionPass() {
+    explosionList.Walk([this](TExplosion& e) {
+        e.Update(*this);
+        return true;
+    });
+}
+
 }  // namespace zavok

@@ -1,6 +1,44 @@
+// Fruit left behind by a destroyed enemy: it pops up, arcs over and falls off
+// the bottom while drifting left with the landscape.
 #include "shell/game.h"
+
 namespace zavok {
-TFruit* TFruit::Create(Game&, float, float, int) { return nullptr; }
-void TFruit::Update(Game&) {}
-void Game::FruitPass() {}
+
+TFruit* TFruit::Create(Game& g, float x, float y, int frame) {
+    auto* f = new TFruit;
+    f->x = x;
+    f->y = y;
+    f->riseSpeed = 3.25f;
+    f->frame = frame;
+    f->AddTo(g.fruitList);
+    return f;
+}
+
+void TFruit::Update(Game& g) {
+    // Shown at three quarters of its size...
+    g.pf.SetScale(0.75f, 0.75f);
+    g.pf.DrawImage(*g.assets.fruit, frame, x, y);
+    g.pf.SetScale(1.0f, 1.0f);
+
+    y -= riseSpeed;
+    x -= g.scoreStage >= 2 ? 1.25f : 1.0f;  // faster once the score is high
+    riseSpeed -= 0.15f;
+    if (y >= 240.0f) Remove();
+
+    // ...but caught with the whole picture.
+    if (g.TouchesDragon(*g.assets.fruit, frame, x, y)) {
+        g.pf.PlaySound(g.assets.fruitSnd);
+        Remove();
+        if (frame == 4) g.score -= 300;  // the lemon
+        g.score += 100;
+    }
+}
+
+void Game::FruitPass() {
+    fruitList.Walk([this](TFruit& f) {
+        f.Update(*this);
+        return true;
+    });
+}
+
 }  // namespace zavok

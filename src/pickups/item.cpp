@@ -1,6 +1,53 @@
+// Power-up items: flickering tokens that fly in from the right and give the
+// dragon a weapon or an extra life when it touches them.
 #include "shell/game.h"
+
 namespace zavok {
-TItem* TItem::Create(Game&, float, float, int) { return nullptr; }
-void TItem::Update(Game&) {}
-void Game::ItemPass() {}
+
+TItem* TItem::Create(Game& g, float x, float y, int kind) {
+    auto* it = new TItem;
+    it->x = x;
+    it->y = y;
+    it->speed = 1.0f;
+    it->kind = kind;
+    it->AddTo(g.itemList);
+    return it;
+}
+
+void TItem::Update(Game& g) {
+    x -= speed;
+
+    // A fresh warm colour every frame makes it flicker.
+    tintRed = 255;
+    tintGreen = g.rng.Int(1, 254);
+    tintBlue = g.rng.Int(1, 254);
+    g.pf.SetBlend(Blend::Alpha);
+    g.pf.SetAlpha(1.0f);
+    g.pf.SetColour(tintRed, tintGreen, tintBlue);
+    g.pf.DrawImage(*g.assets.items, kind, x, y);
+    g.pf.SetColour(255, 255, 255);
+    g.pf.SetAlpha(1.0f);
+
+    if (x <= 0.0f) Remove();  // lost at the left edge
+
+    // Caught even in the update that loses it at the edge.
+    if (g.TouchesDragon(*g.assets.items, kind, x, y)) {
+        Remove();
+        switch (kind) {
+            case 0: g.dragonWeapon = WeaponTriple; break;
+            case 1: g.dragonWeapon = WeaponStream; break;
+            case 2: g.lives += 1; break;
+            default: break;
+        }
+        g.pf.PlaySound(g.assets.itemSnd);
+    }
+}
+
+void Game::ItemPass() {
+    itemList.Walk([this](TItem& it) {
+        it.Update(*this);
+        return true;
+    });
+}
+
 }  // namespace zavok

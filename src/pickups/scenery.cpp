@@ -1,4 +1,54 @@
+// The scrolling backdrop: a sky and a strip of rocks, each drawn twice side by
+// side and moved left every frame, and the red sky that announces the boss.
 #include "shell/game.h"
+
 namespace zavok {
-void Game::SceneryPass() {}
+
+namespace {
+
+// Moves the two copies of a layer left; a copy that has left the screen
+// completely starts again at the right edge.
+void ScrollLayer(std::int32_t (&copies)[2], std::int32_t speed) {
+    for (std::int32_t& x : copies) {
+        x -= speed;
+        if (x < -319) x = 320;
+    }
+}
+
+}  // namespace
+
+void Game::SceneryPass() {
+    pf.SetBlend(Blend::Alpha);
+
+    // The sky, under the tint picked in the previous frame.
+    pf.SetColour(skyTint[0], skyTint[1], skyTint[2]);
+    pf.DrawImage(*assets.sky, 0, static_cast<float>(skyX[0]), 0.0f);
+    pf.DrawImage(*assets.sky, 0, static_cast<float>(skyX[1]), 0.0f);
+    pf.SetColour(255, 255, 255);
+    ScrollLayer(skyX, 2);
+
+    // The rocks in front of it, at half the speed.
+    pf.DrawImage(*assets.rocks, 0, static_cast<float>(rockX[0]), 0.0f);
+    pf.DrawImage(*assets.rocks, 0, static_cast<float>(rockX[1]), 0.0f);
+    ScrollLayer(rockX, 1);
+
+    // The boss is coming: two warp sounds, the second over the tail of the first.
+    if (levelFrame == 7320) pf.PlaySound(assets.warp);
+    if (levelFrame == 7340) pf.PlaySound(assets.warp);
+
+    // The sky flickers from 7300 on. The flicker is never switched off here:
+    // once the boss arrives at 7500 the red below covers whatever it picked.
+    if (levelFrame >= 7300) {
+        int shade = 255;
+        switch (rng.Int(1, 3)) {
+            case 1: shade = 200; break;
+            case 2: shade = 150; break;
+            default: shade = 0; break;
+        }
+        skyTint[1] = skyTint[2] = shade;
+    }
+    // The boss phase: red sky to the end of the level.
+    if (levelFrame >= 7500) skyTint[1] = skyTint[2] = 0;
+}
+
 }  // namespace zavok
