@@ -1,20 +1,234 @@
 // Title, options, level intro, game over and credits.
+//
+// Entering a screen runs its entry actions, makes it the current screen and
+// abandons the rest of the frame that entered it. Each *Frame routine is one
+// pass of that screen's loop; a frame that enters another screen returns at
+// once, without drawing anything more and without a flip.
+#include <string>
+
 #include "shell/game.h"
 
 namespace zavok {
 
-void Game::TitleScreen() { screen = Screen::Title; frameLeft = true; }
-void Game::OptionsScreen() { screen = Screen::Options; frameLeft = true; }
-void Game::LevelIntroScreen() { screen = Screen::Intro; frameLeft = true; }
-void Game::GameOverScreen() { screen = Screen::GameOver; frameLeft = true; }
-void Game::CreditsScreen() { screen = Screen::Credits; frameLeft = true; }
-// Until the menus exist, the title leads straight into the level.
-void Game::TitleFrame() { levelActive = 1; RunLevel(); }
-void Game::OptionsFrame() {}
-void Game::IntroFrame() {}
-void Game::GameOverFrame() { pf.Flip(); }
-void Game::CreditsFrame() { pf.Flip(); }
-void Game::SettleBestScore() {}
-std::int32_t Game::ReadBestScore() { return 0; }
+namespace {
+
+// Ten lines in the built-in font, at most 39 characters each: thanks for
+// playing, how the game came about and who made it, the music, our thanks.
+constexpr const char* kCreditLines[10] = {
+    "Thank you for playing ZAVOK!",
+    "We hope you enjoyed the flight.",
+    "It began as one small idea: a dragon,",
+    "a sky of odd foes and a boss to beat.",
+    "Written, drawn and scored from scratch",
+    "by the zavok team.",
+    "Music: ours, via our chiptune generator",
+    "Thanks to all who tested every wave,",
+    "to the friends who cheered us on,",
+    "and to you for flying to the end.",
+};
+
+}  // namespace
+
+// ---- title ----
+
+void Game::TitleScreen() {
+    // The title music starts afresh on every entry.
+    titleMusicChannel = pf.PlaySound(assets.introMusic);
+    screen = Screen::Title;
+    frameLeft = true;
+}
+
+void Game::TitleFrame() {
+    pf.WaitFrameTimer();
+    pf.Clear();
+    // No colour of its own: the picture takes the colour in force.
+    pf.DrawImage(*assets.finalTitle, 0, 0.0f, 0.0f);
+
+    pf.SetBlend(Blend::Alpha);
+    pf.SetAlpha(0.5f);
+    pf.SetColour(255, 100, 50);
+    if (titleChoice == 0) pf.FillRect(0.0f, 120.0f, 320.0f, 13.0f);
+    if (titleChoice == 1) pf.FillRect(0.0f, 135.0f, 320.0f, 13.0f);
+    pf.SetColour(255, 255, 255);
+    pf.SetAlpha(1.0f);
+
+    pf.SetColour(255, 150, 50);
+    pf.DrawText("PLAY", 95.0f, 120.0f);
+    pf.DrawText("OPTIONS", 95.0f, 135.0f);
+    pf.SetColour(255, 255, 150);
+
+    // The first test that holds confirms: a pending click survives an Enter.
+    if (pf.KeyPressed(vk::Enter) || pf.JoyButtonDown(2) || pf.MousePressed(1)) {
+        if (titleChoice == 0) {
+            pf.FlushKeys();
+            titleActive = 0;
+            pf.StopPlayback(titleMusicChannel);
+            introActive = 1;
+            LevelIntroScreen();
+            return;
+        }
+        if (titleChoice == 1) {
+            pf.FlushKeys();
+            titleActive = 0;
+            optionsActive = 1;
+            OptionsScreen();  // the music plays on until the options screen stops it
+            return;
+        }
+    }
+
+    if (pf.KeyPressed(vk::Esc)) {
+        screen = Screen::Exit;
+        exitStatus = 0;
+        frameLeft = true;
+        return;
+    }
+
+    // Both tests always run, so Down wins when both keys were pressed.
+    if (pf.KeyPressed(vk::Up)) titleChoice = 0;
+    if (pf.KeyPressed(vk::Down)) titleChoice = 1;
+
+    DrawScanlines(0.2f);
+    pf.Flip();
+}
+
+// ---- options ----
+
+void Game::OptionsScreen() {
+    pf.StopPlayback(titleMusicChannel);
+    screen = Screen::Options;
+    frameLeft = true;
+}
+
+void Game::OptionsFrame() {
+    pf.Clear();
+    pf.SetColour(255, 150, 50);
+    pf.DrawText("KEYBOARD", 160.0f, 100.0f);
+    pf.DrawText("JOYPAD  ", 160.0f, 120.0f);
+
+    pf.SetBlend(Blend::Alpha);
+    pf.SetAlpha(0.5f);
+    pf.SetColour(255, 100, 50);
+    if (optionsChoice == 0) pf.FillRect(0.0f, 100.0f, 320.0f, 13.0f);
+    if (optionsChoice == 1) pf.FillRect(0.0f, 120.0f, 320.0f, 13.0f);
+    pf.SetColour(255, 255, 255);
+    pf.SetAlpha(1.0f);
+    pf.SetColour(255, 150, 50);
+
+    // Up and Down are read before Enter: Down and Enter together pick JOYPAD.
+    if (pf.KeyPressed(vk::Up)) optionsChoice = 0;
+    if (pf.KeyPressed(vk::Down)) optionsChoice = 1;
+
+    if (pf.KeyPressed(vk::Enter)) {
+        if (optionsChoice == 0) {
+            pf.FlushKeys();
+            useKeyboard = 1;
+            optionsActive = 0;
+            titleActive = 1;
+            TitleScreen();
+            return;
+        }
+        if (optionsChoice == 1) {
+            pf.FlushKeys();
+            useJoypad = 1;
+            optionsActive = 0;
+            titleActive = 1;
+            TitleScreen();
+            return;
+        }
+    }
+
+    DrawScanlines(0.3f);
+    pf.Flip();
+}
+
+// ---- level intro ----
+
+void Game::LevelIntroScreen() {
+    pf.PlaySound(assets.bubbles);
+    introFrames = 0;
+    screen = Screen::Intro;
+    frameLeft = true;
+}
+
+void Game::IntroFrame() {
+    pf.Clear();
+    DrawBitmapText("LEVEL 1", 60, 120, 16);  // in the colour in force
+    ++introFrames;
+    if (introFrames >= 150) {
+        // The 150th frame is drawn but never shown: the level starts here.
+        introActive = 0;
+        levelActive = 1;
+        pf.FlushKeys();
+        gameMusicChannel = pf.PlaySound(assets.inGameMusic);
+        RunLevel();
+        return;
+    }
+    DrawScanlines(0.3f);
+    pf.Flip();
+}
+
+// ---- game over ----
+
+void Game::GameOverScreen() {
+    // Only a Space pressed while GAME OVER shows leaves it.
+    pf.FlushKeys();
+    EmptyLists();
+    pf.StopPlayback(gameMusicChannel);
+    SettleBestScore();
+    screen = Screen::GameOver;
+    frameLeft = true;
+}
+
+void Game::GameOverFrame() {
+    pf.Clear();
+    pf.SetColour(255, 50, 50);
+    DrawBitmapText("GAME OVER", 60, 20, 16);
+
+    pf.SetColour(255, 200, 55);
+    pf.DrawText("SCORE", 50.0f, 50.0f);
+    pf.DrawText(std::to_string(score), 50.0f, 70.0f);
+    pf.DrawText("BEST SCORE", 170.0f, 50.0f);
+    pf.DrawText(std::to_string(bestScore), 170.0f, 70.0f);
+    pf.SetColour(255, 255, 255);
+
+    DrawScanlines(0.3f);
+
+    if (pf.KeyPressed(vk::Space)) {
+        gameOverActive = 0;
+        pf.FlushKeys();
+        titleActive = 1;
+        TitleScreen();
+        return;
+    }
+    pf.Flip();
+}
+
+// ---- credits ----
+
+void Game::CreditsScreen() {
+    pf.StopPlayback(gameMusicChannel);
+    EmptyLists();
+    screen = Screen::Credits;
+    frameLeft = true;
+}
+
+void Game::CreditsFrame() {
+    pf.Clear();
+    pf.SetColour(255, 50, 50);
+    DrawBitmapText("CREDITS", 60, 0, 16);
+
+    // The grey stays in force: the title's first picture is drawn in it.
+    pf.SetColour(176, 176, 176);
+    for (int i = 0; i < 10; ++i) pf.DrawText(kCreditLines[i], 5.0f, static_cast<float>(40 + 20 * i));
+
+    // The keys are not flushed: what was pressed here still counts on the title.
+    if (pf.KeyPressed(vk::Esc)) {
+        creditsActive = 0;
+        titleActive = 1;
+        TitleScreen();
+        return;
+    }
+    pf.Flip();
+}
 
 }  // namespace zavok

@@ -1,16 +1,181 @@
 #include "platform/headless/runner.h"
 
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless/dump.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/input_script.h"
 #include "shell/game.h"
 
 namespace zavok {
 
-int RunHeadless(int, char**) {
-    HeadlessPlatform platform;
-    Game game(platform);
-    if (!game.Startup()) return 1;
-    while (game.Step()) {}
-    return game.exitStatus;
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zavok-headless [--seed N] [--clock-start MS] [--frames N] [--input FILE|-] [--dump FILE|-]\n"
+    "                      [--draws] [--from N]\n";
+
+template <typename T>
+bool WholeNumber(std::string_view s, T& v) {
+    if (s.empty()) return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ReadAll(const std::string& name, std::string& out) {
+    const bool stdIn = name == "-";
+    std::FILE* f = stdIn ? stdin : std::fopen(name.c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    char buf[1 << 15];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const bool ok = !std::ferror(f);
+    if (!stdIn) std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error) {
+    out = HeadlessOptions{};
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view value;
+        bool hasValue = false;
+        // "--name=value" as well as "--name value".
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        const auto need = [&]() -> bool {
+            if (hasValue) return true;
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " wants a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        const auto bad = [&](const char* what) {
+            error = std::string(arg) + " wants " + what + ", not '" + std::string(value) + "'";
+            return false;
+        };
+        if (arg == "--draws" || arg == "--help") {
+            if (hasValue) {
+                error = std::string(arg) + " takes no value";
+                return false;
+            }
+            (arg == "--draws" ? out.draws : out.help) = true;
+        } else if (arg == "--seed") {
+            std::uint64_t v = 0;
+            if (!need()) return false;
+            if (!WholeNumber(value, v)) return bad("a whole number from 0 to 18446744073709551615");
+            out.seed = v;
+        } else if (arg == "--clock-start") {
+            if (!need()) return false;
+            if (!WholeNumber(value, out.clockStart)) return bad("a whole number of milliseconds from 0 to 4294967295");
+        } else if (arg == "--frames") {
+            std::int64_t v = 0;
+            if (!need()) return false;
+            if (!WholeNumber(value, v) || v < 0) return bad("a whole number from 0 on");
+            out.frames = v;
+        } else if (arg == "--from") {
+            if (!need()) return false;
+            if (!WholeNumber(value, out.from) || out.from < 0) return bad("a whole number from 0 on");
+        } else if (arg == "--input" || arg == "--dump") {
+            if (!need()) return false;
+            if (value.empty()) return bad("a file name or '-'");
+            (arg == "--input" ? out.input : out.dump) = std::string(value);
+        } else {
+            error = "unknown option '" + std::string(arg) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+int RunHeadless(int argc, char** argv) {
+    HeadlessOptions opt;
+    std::string error;
+    if (!ParseHeadlessOptions(argc, argv, opt, error)) {
+        std::fprintf(stderr, "zavok-headless: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    InputScript script;
+    if (opt.input) {
+        std::string text;
+        if (!ReadAll(*opt.input, text)) {
+            std::fprintf(stderr, "zavok-headless: cannot read the input '%s'\n", opt.input->c_str());
+            return 2;
+        }
+        if (!ParseInputScript(text, script, error)) {
+            std::fprintf(stderr, "zavok-headless: input %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    std::FILE* dumpFile = nullptr;
+    if (opt.dump) {
+        dumpFile = *opt.dump == "-" ? stdout : std::fopen(opt.dump->c_str(), "wb");
+        if (!dumpFile) {
+            std::fprintf(stderr, "zavok-headless: cannot write the dump '%s'\n", opt.dump->c_str());
+            return 2;
+        }
+    }
+
+    HeadlessPlatform platform(opt.clockStart);
+    platform.recordDraws = opt.draws;  // recording every drawing costs time
+    GameOptions gameOptions;
+    gameOptions.seed = opt.seed ? *opt.seed : (script.seed ? *script.seed : 1);
+    Game game(platform, gameOptions);
+    if (!game.Startup()) {
+        std::fprintf(stderr, "zavok-headless: start-up failed\n");
+        if (dumpFile && dumpFile != stdout) std::fclose(dumpFile);
+        return 1;
+    }
+
+    int status = 0;
+    {
+        std::optional<DumpWriter> dump;
+        if (dumpFile) dump.emplace(dumpFile);
+        std::size_t next = 0;
+        std::int64_t frame = 0;
+        bool ended = false;
+        // What start-up played is reported with frame 1.
+        while (!opt.frames || frame < *opt.frames) {
+            ++frame;
+            while (next < script.events.size() && script.events[next].frame <= frame)
+                ApplyEvent(script.events[next++], platform);
+            const Screen running = game.screen;
+            ended = !game.Step();
+            if (dump && frame >= opt.from) dump->Frame(frame, ScreenName(running), game, platform, opt.draws);
+            platform.TakeFrame();
+            if (ended) break;
+        }
+        if (ended) {
+            status = game.exitStatus;
+            if (dump) dump->Exit(frame, status);
+        }
+        if (dump && !dump->Flush()) {
+            std::fprintf(stderr, "zavok-headless: cannot write the dump '%s'\n", opt.dump->c_str());
+            status = 1;
+        }
+    }
+    if (dumpFile && dumpFile != stdout && std::fclose(dumpFile) != 0 && status == 0) {
+        std::fprintf(stderr, "zavok-headless: cannot write the dump '%s'\n", opt.dump->c_str());
+        status = 1;
+    }
+    return status;
 }
 
 }  // namespace zavok

@@ -1,9 +1,29 @@
 // zavok-headless: the whole program without a window, driven by scripted
 // input, printing the game's state after every frame as JSON Lines.
 #pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace zavok {
 
+struct HeadlessOptions {
+    std::optional<std::uint64_t> seed;      // --seed; else the input's "# seed" line; else 1
+    std::uint32_t clockStart = 1000;        // --clock-start
+    std::optional<std::int64_t> frames;     // --frames; none = until the program ends
+    std::optional<std::string> input;       // --input FILE, "-" = standard input
+    std::optional<std::string> dump;        // --dump FILE, "-" = standard output
+    bool draws = false;                     // --draws
+    std::int64_t from = 1;                  // --from
+    bool help = false;                      // --help
+};
+
+// Reads the command line (argv[0] is the program). False with a message for
+// an unknown option, a missing value or a value out of range.
+bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error);
+
+// The program: 0 when the game ended by itself or the frame count was
+// reached, 2 for a bad option or an unreadable input line.
 int RunHeadless(int argc, char** argv);
 
 }  // namespace zavok
