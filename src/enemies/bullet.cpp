@@ -1,12 +1,63 @@
-// Enemy bullets.
+// Enemy bullets: straight flights at a fixed velocity.
+#include <cmath>
+#include <numbers>
+
 #include "shell/game.h"
 
 namespace zavok {
 
-TEnemyBullet* TEnemyBullet::CreateLeft(Game&, float, float) { return nullptr; }
-TEnemyBullet* TEnemyBullet::CreateAngled(Game&, float, float, int) { return nullptr; }
-TEnemyBullet* TEnemyBullet::CreateDiagonal(Game&, float, float) { return nullptr; }
-void TEnemyBullet::Update(Game&) {}
-void Game::EnemyBulletPass() {}
+namespace {
+
+TEnemyBullet* MakeBullet(Game& g, float x, float y, std::uint8_t kind, float dx, float dy) {
+    auto* b = new TEnemyBullet;
+    b->x = x;
+    b->y = y;
+    b->kind = kind;
+    b->dx = dx;
+    b->dy = dy;
+    b->AddTo(g.enemyBulletList);
+    return b;
+}
+
+}  // namespace
+
+TEnemyBullet* TEnemyBullet::CreateLeft(Game& g, float x, float y) { return MakeBullet(g, x, y, 1, -5.0f, 0.0f); }
+
+TEnemyBullet* TEnemyBullet::CreateAngled(Game& g, float x, float y, int angle) {
+    // Degrees, clockwise on the screen (y grows downward): 0 right, 90 down.
+    const double radians = static_cast<double>(angle) * std::numbers::pi / 180.0;
+    return MakeBullet(g, x, y, 2, static_cast<float>(2.0 * std::cos(radians)),
+                      static_cast<float>(2.0 * std::sin(radians)));
+}
+
+TEnemyBullet* TEnemyBullet::CreateDiagonal(Game& g, float x, float y) {
+    return MakeBullet(g, x, y, 3, -1.5f, -1.5f);
+}
+
+void TEnemyBullet::Update(Game& g) {
+    x += dx;
+    y += dy;
+    // The boss's bullets die early, in a box well inside the screen.
+    if (kind == 2) {
+        if (x >= 290.0f || x <= 30.0f) Remove();
+        if (y >= 190.0f || y <= 50.0f) Remove();
+    }
+    if (x <= 0.0f || x >= 320.0f) Remove();
+    if (y <= 0.0f || y >= 240.0f) Remove();
+
+    // Drawn and tested at the new place even when it has just left.
+    g.pf.DrawImage(*g.assets.bomb, 0, x, y);
+    if (g.TouchesDragon(*g.assets.bomb, 0, x, y)) {
+        Remove();
+        g.dragonHit = 1;  // paid by the next enemy update
+    }
+}
+
+void Game::EnemyBulletPass() {
+    enemyBulletList.Walk([this](TEnemyBullet& b) {
+        b.Update(*this);
+        return true;
+    });
+}
 
 }  // namespace zavok
