@@ -25,7 +25,7 @@ echo "no display: status $status: $(cat "$work/err")"
 
 "$zavok" --no-such-option >"$work/out" 2>"$work/err"
 [ $? -eq 2 ] || fail "an unknown option should end with status 2"
-[ "$(wc -l <"$work/err")" -eq 1 ] || fail "unknown option: expected one line on stderr"
+grep -q -- "--no-such-option" "$work/err" || fail "unknown option: not named on stderr"
 
 # ---- a private X server ----
 for tool in Xvfb xdotool import convert identify compare cc; do

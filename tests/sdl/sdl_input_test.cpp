@@ -41,7 +41,7 @@ TEST_F(SdlInputTest, KeysArriveAsVirtualKeyCodes) {
     } cases[] = {
         {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32}, {SDLK_LEFT, 37},
         {SDLK_UP, 38},     {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},   {SDLK_p, 80},     {SDLK_a, 65},
-        {SDLK_z, 90},      {SDLK_0, 48},        {SDLK_9, 57},      {SDLK_F1, 112},   {SDLK_F12, 123},
+        {SDLK_z, 90},      {SDLK_0, 48},        {SDLK_9, 57},      {SDLK_F1, 112},   {SDLK_F10, 121},
     };
     for (const auto& c : cases) {
         Key(c.sym, true);

@@ -4,18 +4,26 @@
 //   and fruit pictures from there.
 // gen-scenes --contact-sheet <assets dir> <out.png>
 //   Writes one review picture of every PNG in the folder.
+// gen-scenes --icons <assets dir> <out dir>
+//   Writes the program's desktop icons (icons.cpp).
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "scenes.h"
 
+namespace scenes {
+int MakeIcons(const std::string& assetsDir, const std::string& outDir);
+}
+
 int main(int argc, char** argv) {
     using namespace scenes;
     if (argc == 4 && std::strcmp(argv[1], "--contact-sheet") == 0) return ContactSheet(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) return MakeIcons(argv[2], argv[3]);
     if (argc != 3) {
         std::fprintf(stderr, "usage: gen-scenes <assets-src dir> <output dir>\n"
-                             "       gen-scenes --contact-sheet <assets dir> <out.png>\n");
+                             "       gen-scenes --contact-sheet <assets dir> <out.png>\n"
+                             "       gen-scenes --icons <assets dir> <out dir>\n");
         return 2;
     }
     const std::string srcDir = argv[1], outDir = argv[2];

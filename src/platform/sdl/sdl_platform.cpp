@@ -1,11 +1,19 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/embedded.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/stats.h"
 
 namespace zavok {
 
@@ -58,6 +66,22 @@ int VirtualKey(SDL_Keycode key) {
     }
 }
 
+float SteerValue(float stick, bool minus, bool plus) {
+    if (minus == plus) return stick;
+    return minus ? -1.0f : 1.0f;
+}
+
+Hotkey HotkeyOf(SDL_Keycode key, Uint16 mod) {
+    switch (key) {
+        case SDLK_F11: return Hotkey::ToggleFullscreen;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return (mod & KMOD_ALT) ? Hotkey::ToggleFullscreen : Hotkey::None;
+        case SDLK_F12: return Hotkey::Screenshot;
+        case SDLK_PAUSE: return Hotkey::Pause;
+        default: return Hotkey::None;
+    }
+}
+
 float AxisValue(Sint16 raw) {
     if (raw == SDL_JOYSTICK_AXIS_MIN) return -1.0f;
     if (raw == SDL_JOYSTICK_AXIS_MAX) return 1.0f;
@@ -81,6 +105,7 @@ SdlPlatform::~SdlPlatform() {
     }
     if (font_.normal) SDL_DestroyTexture(font_.normal);
     if (font_.masked) SDL_DestroyTexture(font_.masked);
+    if (pauseCopy_) SDL_DestroyTexture(pauseCopy_);
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -99,7 +124,11 @@ bool SdlPlatform::Init() {
     }
     videoUp_ = true;
     ticker_ = FrameTicker(Now());
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0) OpenJoystick(0);
+    // Pads whose layout SDL knows are read as game controllers, so that
+    // button 0 is A, 1 B, 2 X and 3 Y on every one of them.
+    const bool joysticks =
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 || SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    if (joysticks && SDL_NumJoysticks() > 0) OpenJoystick(0);
     OpenAudio();
     return true;
 }
@@ -139,9 +168,11 @@ bool SdlPlatform::OpenDisplay(int width, int height, int depth) {
     if (font_.normal) SDL_DestroyTexture(font_.normal);
     if (font_.masked) SDL_DestroyTexture(font_.masked);
     font_.normal = font_.masked = nullptr;
+    if (pauseCopy_) SDL_DestroyTexture(pauseCopy_);
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    pauseCopy_ = nullptr;
     target_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -149,30 +180,26 @@ bool SdlPlatform::OpenDisplay(int width, int height, int depth) {
     height_ = height;
 
     SDL_DisplayMode desktop{};
-    const bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
-    Uint32 flags = 0;
-    int winW = width, winH = height;
-    if (depth == 0) {
-        // A window scaled up by a whole factor that fits the desktop, with
-        // some room left for the panels and the title bar.
-        int k = 2;
+    const bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0;
+    // The window: scaled up by a whole factor, the one asked for or the
+    // largest up to 3 that fits the desktop with some room left for the
+    // panels and the title bar.
+    int k = settings_.scale;
+    if (k <= 0) {
+        k = 2;
         if (haveDesktop) k = std::clamp(std::min(desktop.w / width, (desktop.h - 64) / height), 1, 3);
-        winW = width * k;
-        winH = height * k;
-    } else {
-        // The desktop's own mode, the picture scaled and letterboxed: a mode
-        // switch is never relied on.
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window_ = SDL_CreateWindow(caption_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW, winH, flags);
-    if (!window_) {
+    windowW_ = width * k;
+    windowH_ = height * k;
+    fullscreenRefresh60_ = haveDesktop && desktop.refresh_rate >= 59 && desktop.refresh_rate <= 61;
+    if (!MakeWindow(depth)) {
         error_ = OneLine("cannot open the display", SDL_GetError());
         return false;
     }
 
     // In full screen the display's vertical sync paces the flips, if it
     // keeps 60 Hz; everywhere else the flip sleeps to its own schedule.
-    vsync_ = depth != 0 && haveDesktop && desktop.refresh_rate >= 59 && desktop.refresh_rate <= 61;
+    vsync_ = Fullscreen() && fullscreenRefresh60_;
     const Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
     if (!renderer_) {
@@ -215,6 +242,90 @@ bool SdlPlatform::OpenDisplay(int width, int height, int depth) {
     vsyncChecks_ = 0;
     vsyncStart_ = Now();
     return true;
+}
+
+bool SdlPlatform::MakeWindow(int depth) {
+    const Uint32 flags = SDL_WINDOW_RESIZABLE;
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    SDL_DisplayMode mode{};
+    if (depth == 0) {
+        window_ = SDL_CreateWindow(caption_.c_str(), centred, centred, windowW_, windowH_, flags);
+    } else if (FindExactMode(mode)) {
+        // The display has a 320 x 240 mode (at 16 bits if it has one):
+        // asked for first, then the desktop's full screen when the switch
+        // fails or does not really happen.
+        window_ = SDL_CreateWindow(caption_.c_str(), centred, centred, width_, height_, flags);
+        if (window_ && !EnterExactMode(mode)) {
+            SDL_SetWindowSize(window_, windowW_, windowH_);
+            if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                SDL_DestroyWindow(window_);
+                window_ = nullptr;
+            }
+        }
+    } else {
+        // The desktop's own mode, the picture scaled and letterboxed.
+        window_ = SDL_CreateWindow(caption_.c_str(), centred, centred, windowW_, windowH_,
+                                   flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    if (window_) SDL_SetWindowMinimumSize(window_, width_ / 2, height_ / 2);
+    return window_ != nullptr;
+}
+
+// A 320 x 240 mode among the display's own, at 16 bits if there is one.
+bool SdlPlatform::FindExactMode(SDL_DisplayMode& out) const {
+    bool found = false;
+    for (int i = 0; i < SDL_GetNumDisplayModes(0); ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w != width_ || m.h != height_) continue;
+        const bool sixteen = SDL_BITSPERPIXEL(m.format) == 16;
+        if (!found || (sixteen && SDL_BITSPERPIXEL(out.format) != 16) ||
+            (sixteen == (SDL_BITSPERPIXEL(out.format) == 16) && m.refresh_rate == 60)) {
+            out = m;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool SdlPlatform::EnterExactMode(const SDL_DisplayMode& mode) {
+    if (SDL_SetWindowDisplayMode(window_, &mode) != 0 || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
+        return false;
+    // Some systems say yes and stay as they were.
+    SDL_DisplayMode now{};
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    if (SDL_GetCurrentDisplayMode(display, &now) == 0 && now.w == width_ && now.h == height_) {
+        fullscreenRefresh60_ = now.refresh_rate >= 59 && now.refresh_rate <= 61;
+        return true;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
+    return false;
+}
+
+bool SdlPlatform::Fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlPlatform::ToggleFullscreen() {
+    if (!window_) return;
+    if (Fullscreen()) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowW_, windowH_);
+    } else {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    SetVsync(Fullscreen());
+}
+
+void SdlPlatform::SetVsync(bool fullscreen) {
+    const bool want = fullscreen && fullscreenRefresh60_;
+    if (renderer_ && SDL_RenderSetVSync(renderer_, want ? 1 : 0) != 0 && want) {
+        vsync_ = false;  // the renderer cannot: pace by the clock
+    } else {
+        vsync_ = want;
+    }
+    vsyncChecks_ = 0;
+    vsyncStart_ = Now();
+    schedule_.Restart(Now());
 }
 
 // ---------------------------------------------------------------- pictures
@@ -297,12 +408,22 @@ void SdlPlatform::DrawImage(const Picture& p, int frame, float x, float y) {
     if (!renderer_ || p.backendId < 0 || static_cast<std::size_t>(p.backendId) >= textures_.size() || frame < 0 ||
         frame >= p.frames)
         return;
+    const float w = static_cast<float>(p.cellW) * state_.scaleX;
+    const float h = static_cast<float>(p.cellH) * state_.scaleY;
+    // Wholly off the screen (a missed flame far to the right): SDL never sees
+    // it. Turned, the picture stays within its diagonal of the corner it turns about.
+    const float reach = state_.rotation == 0.0f ? 0.0f : std::hypot(w, h);
+    const float left = std::min(x, x + w) - reach, right = std::max(x, x + w) + reach;
+    const float top = std::min(y, y + h) - reach, bottom = std::max(y, y + h) + reach;
+    if (!(right > 0.0f && bottom > 0.0f && left < static_cast<float>(width_) && top < static_cast<float>(height_))) {
+        if (FrameStats* st = ActiveStats()) st->Culled();
+        return;
+    }
     Texture& t = textures_[static_cast<std::size_t>(p.backendId)];
     SDL_Texture* tex = state_.blend == Blend::Mask ? MaskedTexture(t) : t.normal;
     if (!tex || !ApplyBlend(tex)) return;
+    if (FrameStats* st = ActiveStats()) st->Copy(tex);
     const SDL_Rect src{p.CellX(frame), p.CellY(frame), p.cellW, p.cellH};
-    const float w = static_cast<float>(p.cellW) * state_.scaleX;
-    const float h = static_cast<float>(p.cellH) * state_.scaleY;
     if (state_.rotation == 0.0f && w >= 0.0f && h >= 0.0f) {
         const SDL_FRect dst{x, y, w, h};
         SDL_RenderCopyF(renderer_, tex, &src, &dst);
@@ -372,6 +493,7 @@ void SdlPlatform::DrawText(std::string_view text, float x, float y) {
         if (c > 32 && c <= 127) {
             const SDL_Rect src{((c - 32) % perRow) * 8, ((c - 32) / perRow) * 16, 8, 16};
             const SDL_FRect dst{cx, y, 8.0f, 16.0f};
+            if (FrameStats* st = ActiveStats()) st->Copy(tex);
             SDL_RenderCopyF(renderer_, tex, &src, &dst);
         }
         cx += 8.0f;
@@ -381,31 +503,28 @@ void SdlPlatform::DrawText(std::string_view text, float x, float y) {
 void SdlPlatform::ScreenRect(SDL_Rect& out) const {
     int ow = width_, oh = height_;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    const int k = std::min(ow / width_, oh / height_);
-    if (k >= 1) {
-        out.w = width_ * k;
-        out.h = height_ * k;
-    } else if (ow * height_ < oh * width_) {  // smaller than the picture: fit it
-        out.w = ow;
-        out.h = ow * height_ / width_;
-    } else {
-        out.h = oh;
-        out.w = oh * width_ / height_;
-    }
-    out.x = (ow - out.w) / 2;
-    out.y = (oh - out.h) / 2;
+    const Letterbox b = FitPicture(ow, oh, width_, height_);
+    out = {b.x, b.y, b.w, b.h};
 }
 
-void SdlPlatform::Flip() {
-    if (!renderer_) return;
+// The picture scaled into the window with black borders, presented; the
+// drawing goes on into the 320 x 240 target.
+void SdlPlatform::Present(SDL_Texture* picture) {
     SDL_Rect dst;
     SDL_SetRenderTarget(renderer_, nullptr);
     ScreenRect(dst);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, target_, nullptr, &dst);
+    SDL_RenderCopy(renderer_, picture, nullptr, &dst);
     SDL_RenderPresent(renderer_);
     SDL_SetRenderTarget(renderer_, target_);
+}
+
+void SdlPlatform::Flip() {
+    if (!renderer_) return;
+    Present(target_);
+    FrameStats* stats = ActiveStats();
+    if (stats) stats->Presented();
 
     if (vsync_) {
         // Trust the vertical sync only if presenting really waits for it.
@@ -413,15 +532,109 @@ void SdlPlatform::Flip() {
             if (Now() - vsyncStart_ < 30 * kSecondNs / 90) vsync_ = false;
             schedule_.Restart(Now());
         }
+        if (stats) stats->Resumed();
         return;
     }
     SleepUntil(schedule_.Next(Now()));
+    if (stats) stats->Resumed();
 }
 
-bool SdlPlatform::ReadScreen(std::vector<std::uint8_t>& rgba) {
-    if (!renderer_) return false;
+bool SdlPlatform::ReadScreen(std::vector<std::uint8_t>& rgba) { return ReadTexture(target_, rgba); }
+
+bool SdlPlatform::ReadGamePicture(std::vector<std::uint8_t>& rgba) {
+    return ReadTexture(Paused() && pauseCopy_ ? pauseCopy_ : target_, rgba);
+}
+
+bool SdlPlatform::ReadTexture(SDL_Texture* t, std::vector<std::uint8_t>& rgba) {
+    if (!renderer_ || !t) return false;
     rgba.assign(static_cast<std::size_t>(width_ * height_ * 4), 0);
-    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4) == 0;
+    if (t != target_) SDL_SetRenderTarget(renderer_, t);
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4) == 0;
+    if (t != target_) SDL_SetRenderTarget(renderer_, target_);
+    return ok;
+}
+
+// ---------------------------------------------------------------- around the game
+
+void SdlPlatform::SetPause(bool& reason, bool on) {
+    const bool was = Paused();
+    reason = on;
+    if (Paused() == was) return;
+    if (Paused()) {
+        pauseTicks_ = SDL_GetTicks();
+        if (audioOpen_) Mix_Pause(-1);
+        // The picture the game left, kept apart: the paused display draws
+        // over the target and it is put back before the game goes on.
+        if (renderer_ && target_) {
+            if (!pauseCopy_) {
+                pauseCopy_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width_,
+                                               height_);
+                if (pauseCopy_) SDL_SetTextureBlendMode(pauseCopy_, SDL_BLENDMODE_NONE);
+            }
+            if (pauseCopy_) {
+                SDL_SetRenderTarget(renderer_, pauseCopy_);
+                SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+                SDL_SetRenderTarget(renderer_, target_);
+            }
+        }
+        return;
+    }
+    if (renderer_ && pauseCopy_) SDL_RenderCopy(renderer_, pauseCopy_, nullptr, nullptr);
+    if (audioOpen_) Mix_Resume(-1);
+    pausedMs_ += SDL_GetTicks() - pauseTicks_;
+    // Frames go on from now: none are made up for the time away.
+    schedule_.Restart(Now());
+    ticker_ = FrameTicker(Now());
+}
+
+void SdlPlatform::ShowPaused() {
+    if (renderer_ && pauseCopy_) {
+        SDL_RenderCopy(renderer_, pauseCopy_, nullptr, nullptr);
+        // A dark band across the middle with the word on it.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 176);
+        const SDL_Rect band{0, height_ / 2 - 12, width_, 24};
+        SDL_RenderFillRect(renderer_, &band);
+        if (font_.normal) {
+            SDL_SetTextureBlendMode(font_.normal, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(font_.normal, 255);
+            SDL_SetTextureColorMod(font_.normal, 255, 255, 255);
+            const char* word = "PAUSED";
+            const int perRow = fontPicture_.width / 8;
+            int x = (width_ - 8 * static_cast<int>(std::strlen(word))) / 2;
+            for (const char* c = word; *c; ++c, x += 8) {
+                const int i = static_cast<unsigned char>(*c) - 32;
+                const SDL_Rect src{(i % perRow) * 8, (i / perRow) * 16, 8, 16};
+                const SDL_Rect dst{x, height_ / 2 - 8, 8, 16};
+                SDL_RenderCopy(renderer_, font_.normal, &src, &dst);
+            }
+        }
+        Present(target_);
+    }
+    // Nothing moves: a few redraws a second are plenty.
+    SleepUntil(Now() + kSecondNs / 30);
+}
+
+std::string SdlPlatform::SaveScreenshot() {
+    std::vector<std::uint8_t> rgba;
+    if (!ReadGamePicture(rgba)) {
+        error_ = OneLine("cannot read the picture", SDL_GetError());
+        return {};
+    }
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    const std::string folder = ScreenshotFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"));
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const std::string path = ScreenshotPath(folder, local, [](const std::string& p) {
+        struct stat st {};
+        return stat(p.c_str(), &st) == 0;
+    });
+    if (!WriteRgbaPng(path, rgba, width_, height_)) {
+        error_ = "cannot write " + path;
+        return {};
+    }
+    return path;
 }
 
 // ---------------------------------------------------------------- time
@@ -445,33 +658,110 @@ void SdlPlatform::WaitFrameTimer() {
     const std::int64_t until = ticker_.WaitUntil(now);
     if (until > now) SleepUntil(until);
     ticker_.Returned(std::max(until, Now()));
+    if (until > now)
+        if (FrameStats* st = ActiveStats()) st->Resumed();  // the sleep is not the frame's work
 }
 
-std::uint32_t SdlPlatform::Millis() { return SDL_GetTicks(); }
+// SDL's clock less the time spent paused: the game's timings go on where
+// they stopped.
+std::uint32_t SdlPlatform::Millis() { return (Paused() ? pauseTicks_ : SDL_GetTicks()) - pausedMs_; }
 
 // ---------------------------------------------------------------- input
 
 void SdlPlatform::OpenJoystick(int deviceIndex) {
-    SDL_Joystick* j = SDL_JoystickOpen(deviceIndex);
-    if (!j) return;
-    joystick_ = j;
-    joystickId_ = SDL_JoystickInstanceID(j);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_IsGameController(deviceIndex)) {
+        controller_ = SDL_GameControllerOpen(deviceIndex);
+        if (controller_) joystick_ = SDL_GameControllerGetJoystick(controller_);
+    }
+    if (!joystick_) joystick_ = SDL_JoystickOpen(deviceIndex);
+    if (!joystick_) return;
+    joystickId_ = SDL_JoystickInstanceID(joystick_);
     input_.joyPresent = true;
     input_.joyButtons.fill(false);
-    input_.joyAxes.fill(0.0f);
-    const int buttons = std::min(SDL_JoystickNumButtons(j), kJoyButtons);
-    for (int b = 0; b < buttons; ++b) input_.joyButtons[static_cast<std::size_t>(b)] = SDL_JoystickGetButton(j, b) != 0;
-    const int axes = std::min(SDL_JoystickNumAxes(j), 2);
-    for (int a = 0; a < axes; ++a) input_.joyAxes[static_cast<std::size_t>(a)] = AxisValue(SDL_JoystickGetAxis(j, a));
+    stick_.fill(0.0f);
+    std::fill(std::begin(dpad_), std::end(dpad_), false);
+    if (controller_) {
+        for (int b = 0; b < std::min(static_cast<int>(SDL_CONTROLLER_BUTTON_MAX), kJoyButtons); ++b)
+            input_.joyButtons[static_cast<std::size_t>(b)] =
+                SDL_GameControllerGetButton(controller_, static_cast<SDL_GameControllerButton>(b)) != 0;
+        stick_[0] = AxisValue(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
+        stick_[1] = AxisValue(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
+        dpad_[0] = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
+        dpad_[1] = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
+        dpad_[2] = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0;
+        dpad_[3] = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0;
+    } else {
+        const int buttons = std::min(SDL_JoystickNumButtons(joystick_), kJoyButtons);
+        for (int b = 0; b < buttons; ++b)
+            input_.joyButtons[static_cast<std::size_t>(b)] = SDL_JoystickGetButton(joystick_, b) != 0;
+        const int axes = std::min(SDL_JoystickNumAxes(joystick_), 2);
+        for (int a = 0; a < axes; ++a) stick_[static_cast<std::size_t>(a)] = AxisValue(SDL_JoystickGetAxis(joystick_, a));
+        const Uint8 hat = SDL_JoystickNumHats(joystick_) > 0 ? SDL_JoystickGetHat(joystick_, 0) : SDL_HAT_CENTERED;
+        dpad_[0] = (hat & SDL_HAT_LEFT) != 0;
+        dpad_[1] = (hat & SDL_HAT_RIGHT) != 0;
+        dpad_[2] = (hat & SDL_HAT_UP) != 0;
+        dpad_[3] = (hat & SDL_HAT_DOWN) != 0;
+    }
+    UpdateJoyAxes();
 }
 
 void SdlPlatform::CloseJoystick() {
-    if (joystick_) SDL_JoystickClose(joystick_);
+    if (controller_)
+        SDL_GameControllerClose(controller_);  // closes its joystick too
+    else if (joystick_)
+        SDL_JoystickClose(joystick_);
+    controller_ = nullptr;
     joystick_ = nullptr;
     joystickId_ = -1;
+    stick_.fill(0.0f);
+    std::fill(std::begin(dpad_), std::end(dpad_), false);
     input_.joyPresent = false;
     input_.joyButtons.fill(false);
     input_.joyAxes.fill(0.0f);
+}
+
+// The d-pad steers like the stick pushed fully.
+void SdlPlatform::UpdateJoyAxes() {
+    input_.joyAxes[0] = SteerValue(stick_[0], dpad_[0], dpad_[1]);
+    input_.joyAxes[1] = SteerValue(stick_[1], dpad_[2], dpad_[3]);
+}
+
+void SdlPlatform::HandleKey(const SDL_KeyboardEvent& k) {
+    const SDL_Scancode sc = k.keysym.scancode;
+    const auto held = std::find(swallowed_.begin(), swallowed_.end(), sc);
+    if (k.type == SDL_KEYDOWN) {
+        if (k.repeat) return;
+        const Hotkey h = HotkeyOf(k.keysym.sym, k.keysym.mod);
+        if (h != Hotkey::None) {
+            if (held == swallowed_.end()) swallowed_.push_back(sc);
+            HandleHotkey(h);
+            return;
+        }
+        if (held != swallowed_.end()) swallowed_.erase(held);  // its release was lost: a game key again
+    } else if (held != swallowed_.end()) {
+        swallowed_.erase(held);
+        return;
+    }
+    const int code = VirtualKey(k.keysym.sym);
+    if (code != 0) KeyEvent(code, k.type == SDL_KEYDOWN);
+}
+
+void SdlPlatform::HandleHotkey(Hotkey h) {
+    switch (h) {
+        case Hotkey::ToggleFullscreen: ToggleFullscreen(); break;
+        case Hotkey::Screenshot: {
+            const std::string path = SaveScreenshot();
+            if (!path.empty()) {
+                std::printf("%s\n", path.c_str());
+                std::fflush(stdout);
+            } else {
+                std::fprintf(stderr, "zavok: no screenshot: %s\n", error_.c_str());
+            }
+            break;
+        }
+        case Hotkey::Pause: SetPause(userPaused_, !userPaused_); break;
+        case Hotkey::None: break;
+    }
 }
 
 void SdlPlatform::PumpEvents() {
@@ -480,30 +770,76 @@ void SdlPlatform::PumpEvents() {
         switch (e.type) {
             case SDL_QUIT: input_.quit = true; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) input_.quit = true;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: input_.quit = true; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (settings_.autopause) SetPause(focusPaused_, true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: SetPause(focusPaused_, false); break;
+                    case SDL_WINDOWEVENT_RESIZED:
+                        // Remembered for coming back from the full screen.
+                        if (!Fullscreen() && e.window.data1 > 0 && e.window.data2 > 0) {
+                            windowW_ = e.window.data1;
+                            windowH_ = e.window.data2;
+                        }
+                        break;
+                    default: break;
+                }
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                if (e.key.repeat) break;
-                const int code = VirtualKey(e.key.keysym.sym);
-                if (code != 0) KeyEvent(code, e.type == SDL_KEYDOWN);
-                break;
-            }
+            case SDL_KEYUP: HandleKey(e.key); break;
             case SDL_MOUSEBUTTONDOWN: MouseClick(e.button.button); break;
             case SDL_JOYDEVICEADDED:
                 if (!joystick_) OpenJoystick(e.jdevice.which);
                 break;
             case SDL_JOYDEVICEREMOVED:
-                if (joystick_ && e.jdevice.which == joystickId_) CloseJoystick();
+                if (joystick_ && e.jdevice.which == joystickId_) {
+                    CloseJoystick();
+                    // Another pad still plugged in takes over.
+                    for (int i = 0; i < SDL_NumJoysticks() && !joystick_; ++i)
+                        if (SDL_JoystickGetDeviceInstanceID(i) != e.jdevice.which) OpenJoystick(i);
+                }
                 break;
             case SDL_JOYAXISMOTION:
-                if (e.jaxis.which == joystickId_ && e.jaxis.axis < 2)
-                    input_.joyAxes[e.jaxis.axis] = AxisValue(e.jaxis.value);
+                if (!controller_ && e.jaxis.which == joystickId_ && e.jaxis.axis < 2) {
+                    stick_[e.jaxis.axis] = AxisValue(e.jaxis.value);
+                    UpdateJoyAxes();
+                }
+                break;
+            case SDL_JOYHATMOTION:
+                if (!controller_ && e.jhat.which == joystickId_ && e.jhat.hat == 0) {
+                    dpad_[0] = (e.jhat.value & SDL_HAT_LEFT) != 0;
+                    dpad_[1] = (e.jhat.value & SDL_HAT_RIGHT) != 0;
+                    dpad_[2] = (e.jhat.value & SDL_HAT_UP) != 0;
+                    dpad_[3] = (e.jhat.value & SDL_HAT_DOWN) != 0;
+                    UpdateJoyAxes();
+                }
                 break;
             case SDL_JOYBUTTONDOWN:
             case SDL_JOYBUTTONUP:
-                if (e.jbutton.which == joystickId_ && e.jbutton.button < kJoyButtons)
+                if (!controller_ && e.jbutton.which == joystickId_ && e.jbutton.button < kJoyButtons)
                     input_.joyButtons[e.jbutton.button] = e.jbutton.state == SDL_PRESSED;
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (controller_ && e.caxis.which == joystickId_ && e.caxis.axis <= SDL_CONTROLLER_AXIS_LEFTY) {
+                    stick_[e.caxis.axis] = AxisValue(e.caxis.value);
+                    UpdateJoyAxes();
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (controller_ && e.cbutton.which == joystickId_) {
+                    const bool down = e.cbutton.state == SDL_PRESSED;
+                    if (e.cbutton.button < kJoyButtons) input_.joyButtons[e.cbutton.button] = down;
+                    switch (e.cbutton.button) {
+                        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dpad_[0] = down; break;
+                        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dpad_[1] = down; break;
+                        case SDL_CONTROLLER_BUTTON_DPAD_UP: dpad_[2] = down; break;
+                        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dpad_[3] = down; break;
+                        default: break;
+                    }
+                    UpdateJoyAxes();
+                }
                 break;
             default: break;
         }

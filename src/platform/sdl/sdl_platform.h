@@ -1,9 +1,13 @@
 // The real platform: an SDL2 window drawn with the OpenGL renderer, sound
-// through SDL2_mixer, keyboard, mouse and the first joypad.
+// through SDL2_mixer, keyboard, mouse and the first joypad. Around the game
+// it also keeps what belongs to the program rather than to the play: the
+// window's size and full screen, pausing, screenshots. Those are worked by
+// hotkeys (F11, Alt+Enter, F12, Pause) that never reach the game's input.
 #pragma once
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <future>
@@ -19,10 +23,25 @@ namespace zavok {
 int VirtualKey(SDL_Keycode key);
 // A raw joystick axis value as -1..1: the two extremes map exactly to -1 and 1.
 float AxisValue(Sint16 raw);
+// A stick's value with the d-pad's pair of directions on the same axis: a
+// pressed direction is full deflection; both or neither leave the stick.
+float SteerValue(float stick, bool minus, bool plus);
+
+// The program's own actions, worked by keys the game never sees.
+enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause };
+// The hotkey a key press stands for (F11, Alt+Enter, F12, Pause).
+Hotkey HotkeyOf(SDL_Keycode key, Uint16 mod);
+
+// What the program's options ask of the platform.
+struct SdlSettings {
+    int scale = 0;           // window size as a multiple of the picture; 0: what fits the desktop
+    bool autopause = true;   // pause while the window has lost the focus
+};
 
 class SdlPlatform : public Platform {
 public:
     SdlPlatform() = default;
+    explicit SdlPlatform(const SdlSettings& settings) : settings_(settings) {}
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -48,8 +67,23 @@ public:
     void WaitFrameTimer() override;
     std::uint32_t Millis() override;
 
-    // Moves the pending system events into the input state.
+    // Moves the pending system events into the game's input state. The
+    // hotkeys are carried out here and only the other keys reach the game.
     void PumpEvents();
+
+    // ---- around the game ----
+    // While paused the game is not stepped; sound, the millisecond clock
+    // and the frame schedule stand still.
+    bool Paused() const { return userPaused_ || focusPaused_; }
+    void SetPaused(bool paused) { SetPause(userPaused_, paused); }
+    // One frame of the paused display: the last picture with "PAUSED" over
+    // it, then a sleep of about a frame.
+    void ShowPaused();
+    bool Fullscreen() const;
+    void ToggleFullscreen();
+    // Saves the picture as a PNG in the pictures or the home folder and
+    // prints its path; the path, or empty on failure (Error() says why).
+    std::string SaveScreenshot();
 
     // Makes the texture of a picture that was built by hand (LoadPicture
     // does this for the embedded ones).
@@ -57,6 +91,9 @@ public:
 
     // The 320 x 240 picture drawn so far, as RGBA bytes, row by row.
     bool ReadScreen(std::vector<std::uint8_t>& rgba);
+    // The picture the game last presented (while paused: without "PAUSED").
+    bool ReadGamePicture(std::vector<std::uint8_t>& rgba);
+
     SDL_Window* Window() const { return window_; }
 
 protected:
@@ -82,12 +119,23 @@ private:
     SDL_Texture* MaskedTexture(Texture& t);
     bool MakeFont();
     void OpenAudio();
+    bool MakeWindow(int depth);
+    bool FindExactMode(SDL_DisplayMode& out) const;
+    bool EnterExactMode(const SDL_DisplayMode& mode);
+    void SetVsync(bool fullscreen);
+    void Present(SDL_Texture* picture);
+    bool ReadTexture(SDL_Texture* t, std::vector<std::uint8_t>& rgba);
+    void SetPause(bool& reason, bool on);
+    void HandleKey(const SDL_KeyboardEvent& key);
+    void HandleHotkey(Hotkey h);
     void OpenJoystick(int deviceIndex);
     void CloseJoystick();
+    void UpdateJoyAxes();
     void ScreenRect(SDL_Rect& out) const;
     std::int64_t Now() const;
     void SleepUntil(std::int64_t t) const;
 
+    SdlSettings settings_;
     std::string error_;
     std::string caption_ = "ZAVOK";
     bool videoUp_ = false;
@@ -95,7 +143,10 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* target_ = nullptr;
+    SDL_Texture* pauseCopy_ = nullptr;  // the game's picture while paused
     int width_ = 320, height_ = 240;
+    int windowW_ = 640, windowH_ = 480;  // the window's size when it is not on the full screen
+    bool fullscreenRefresh60_ = false;   // the desktop keeps 60 Hz: vertical sync on the full screen
     std::vector<Texture> textures_;
     Texture font_;
     Picture fontPicture_;
@@ -108,7 +159,15 @@ private:
     Uint16 audioFormat_ = 0;
 
     SDL_Joystick* joystick_ = nullptr;
+    SDL_GameController* controller_ = nullptr;  // set when SDL knows the pad's layout
     SDL_JoystickID joystickId_ = -1;
+    std::array<float, 2> stick_{};              // the stick alone, before the d-pad
+    bool dpad_[4] = {};                         // left, right, up, down
+
+    std::vector<SDL_Scancode> swallowed_;  // hotkeys held down: their release is swallowed too
+    bool userPaused_ = false, focusPaused_ = false;
+    std::uint32_t pauseTicks_ = 0;  // SDL's clock when the pause began
+    std::uint32_t pausedMs_ = 0;    // time spent paused, left out of the millisecond clock
 
     FrameSchedule schedule_;
     FrameTicker ticker_;

@@ -1,0 +1,123 @@
+#include "platform/sdl/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace zavok {
+
+namespace {
+
+bool ParseScale(std::string_view v, int& out) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size() || n < 1 || n > kMaxScale) return false;
+    out = n;
+    return true;
+}
+
+}  // namespace
+
+bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::string& error) {
+    out = SdlOptions{};
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        // "--name=value" is the same as "--name value".
+        std::string_view inlineValue;
+        bool hasInline = false;
+        if (arg.starts_with("--")) {
+            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                hasInline = true;
+            }
+        }
+        const auto value = [&](std::string_view& v) {
+            if (hasInline) {
+                v = inlineValue;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                error = "option '" + std::string(arg) + "' needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        const auto noValue = [&] {
+            if (!hasInline) return true;
+            error = "option '" + std::string(arg) + "' takes no value";
+            return false;
+        };
+
+        std::string_view v;
+        if (arg == "-h" || arg == "--help") {
+            if (!noValue()) return false;
+            out.help = true;
+        } else if (arg == "--version") {
+            if (!noValue()) return false;
+            out.version = true;
+        } else if (arg == "--fullscreen") {
+            if (!noValue()) return false;
+            out.display = DisplayChoice::Fullscreen;
+        } else if (arg == "--window") {
+            if (!noValue()) return false;
+            out.display = DisplayChoice::Window;
+        } else if (arg == "--no-autopause") {
+            if (!noValue()) return false;
+            out.autopause = false;
+        } else if (arg == "--scale") {
+            if (!value(v)) return false;
+            if (!ParseScale(v, out.scale)) {
+                error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale) + ", not '" +
+                        std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--data-dir" || arg == "--record" || arg == "--replay") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "option '" + std::string(arg) + "' needs a value";
+                return false;
+            }
+            (arg == "--data-dir" ? out.dataDir : arg == "--record" ? out.recordPath : out.replayPath) = v;
+        } else {
+            error = "unknown option '" + std::string(argv[i]) + "'";
+            return false;
+        }
+    }
+    if (!out.recordPath.empty() && !out.replayPath.empty()) {
+        error = "--record and --replay cannot be used together";
+        return false;
+    }
+    return true;
+}
+
+std::string UsageText(const std::string& program) {
+    return "usage: " + program +
+           " [OPTION]...\n"
+           "A small horizontally scrolling shoot-'em-up.\n"
+           "\n"
+           "Options:\n"
+           "  --scale N         open the window at N times 320 x 240 (1 to " +
+           std::to_string(kMaxScale) +
+           ")\n"
+           "  --fullscreen      start on the full screen\n"
+           "  --window          start in a window\n"
+           "  --data-dir DIR    keep the best score (Scores.dat) in DIR, made if missing;\n"
+           "                    otherwise it is kept in the working directory\n"
+           "  --no-autopause    keep playing when the window loses the focus\n"
+           "  --record FILE     write the game's input to FILE\n"
+           "  --replay FILE     play the input of FILE back\n"
+           "  -h, --help        show this help and exit\n"
+           "  --version         show the version and exit\n"
+           "\n"
+           "Controls:\n"
+           "  arrow keys        fly (joypad: stick or d-pad)\n"
+           "  Space             fire (joypad: B)\n"
+           "  Up, Down, Enter   menus (joypad: X confirms on the title)\n"
+           "  Esc               give up; quit from the title\n"
+           "  Pause             pause and go on\n"
+           "  F11, Alt+Enter    switch between window and full screen\n"
+           "  F12               save a screenshot (in the pictures folder or the home folder)\n";
+}
+
+}  // namespace zavok

@@ -1,0 +1,30 @@
+// The command line of the windowed and full-screen programs. Free of SDL so
+// that it can be checked on its own.
+#pragma once
+#include <string>
+
+namespace zavok {
+
+enum class DisplayChoice { Build, Window, Fullscreen };
+
+struct SdlOptions {
+    int scale = 0;  // window size as a multiple of 320 x 240; 0: what fits the desktop
+    DisplayChoice display = DisplayChoice::Build;
+    std::string dataDir;     // made the working directory before start-up
+    bool autopause = true;   // pause when the window loses the focus
+    bool help = false, version = false;
+    std::string recordPath;  // the game's input written to a file
+    std::string replayPath;  // the game's input read back from one
+};
+
+constexpr int kMaxScale = 16;
+
+// Reads the arguments after the program name. False with `error` set (one
+// line, without the program name) when an option is unknown or its value is
+// missing or wrong.
+bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::string& error);
+
+// The help text: usage, options and controls.
+std::string UsageText(const std::string& program);
+
+}  // namespace zavok

@@ -1,0 +1,170 @@
+#!/bin/bash
+# What the program adds around the game, tried on the real program in a
+# private X server: the command line, --scale, a resized window keeping a
+# pixel-sharp picture with black borders, F12 screenshots, the Pause key and
+# --data-dir. Usage: window_extras.sh <zavok> [<zavok-headless>]
+set -u
+zavok=$(realpath "$1")
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# ---- the command line ----
+"$zavok" --help >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] || fail "--help should end with status 0"
+grep -q '^usage: zavok' "$work/out" || fail "--help prints no usage: $(head -3 "$work/out")"
+for part in --scale --fullscreen --window --data-dir --no-autopause F11 F12 Pause; do
+    grep -q -- "$part" "$work/out" || fail "--help does not mention $part"
+done
+[ -s "$work/err" ] && fail "--help wrote to stderr"
+version=$("$zavok" --version 2>&1)
+[ $? -eq 0 ] || fail "--version should end with status 0"
+[[ "$version" =~ ^zavok\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
+echo "version: $version"
+"$zavok" --no-such-option >"$work/out" 2>"$work/err"
+[ $? -eq 2 ] || fail "an unknown option should end with status 2"
+grep -q -- "--no-such-option" "$work/err" || fail "the unknown option is not named"
+grep -q '^usage: zavok' "$work/err" || fail "no usage on stderr after an unknown option"
+[ -s "$work/out" ] && fail "an unknown option wrote to stdout"
+"$zavok" --scale 0 >/dev/null 2>&1
+[ $? -eq 2 ] || fail "--scale 0 should end with status 2"
+"$zavok" --record "$work/rec" >/dev/null 2>"$work/err"
+[ $? -eq 2 ] || fail "--record should end with status 2 for now"
+grep -q "not yet" "$work/err" || fail "--record: $(cat "$work/err")"
+
+# ---- a private X server ----
+for tool in Xvfb xdotool import convert identify compare; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ardelay 5000 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+
+# ---- the game at 3x, its best score in a folder that does not exist yet ----
+mkdir "$work/pictures" "$work/run"
+data="$work/data/deep/zavok"
+(cd "$work/run" && SDL_AUDIODRIVER=dummy XDG_PICTURES_DIR="$work/pictures" exec "$zavok" --scale 3 --data-dir "$data") \
+    >"$work/out" 2>"$work/err" &
+game=$!
+pids+=($game)
+win=
+for _ in $(seq 200); do
+    win=$(xdotool search --name '^ZAVOK$' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.05
+done
+[ -n "$win" ] || fail "no window called ZAVOK appeared: $(cat "$work/err")"
+[ -d "$data" ] || fail "--data-dir did not make $data"
+[ "$(readlink -f "/proc/$game/cwd")" = "$(readlink -f "$data")" ] || fail "the game does not run in its data folder"
+sleep 1.5
+xdotool windowfocus --sync "$win" 2>/dev/null
+
+size() { identify -format '%w %h' "$1"; }
+import -window "$win" "$work/w1.png" || fail "no screenshot of the window"
+read -r w h < <(size "$work/w1.png")
+[ "$w" -eq 960 ] && [ "$h" -eq 720 ] || fail "--scale 3 gave a ${w}x${h} window"
+echo "--scale 3: ${w}x${h}"
+
+# F12: the 320 x 240 picture as a PNG in the pictures folder, its path on stdout.
+shot() {
+    local before after
+    before=$(wc -l <"$work/out")
+    xdotool key F12
+    for _ in $(seq 100); do
+        after=$(wc -l <"$work/out")
+        [ "$after" -gt "$before" ] && break
+        sleep 0.05
+    done
+    [ "$after" -gt "$before" ] || fail "F12 printed no path: $(cat "$work/err")"
+    tail -1 "$work/out"
+}
+p=$(shot)
+case "$p" in "$work/pictures/zavok-"*.png) ;; *) fail "screenshot path $p is not in the pictures folder" ;; esac
+[ -f "$p" ] || fail "no file at $p"
+[ "$(size "$p")" = "320 240" ] || fail "the screenshot is $(size "$p"), not 320 240"
+[[ "$(basename "$p")" =~ ^zavok-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$ ]] || fail "screenshot name $(basename "$p")"
+# It is the window's picture, pixel for pixel.
+convert "$work/w1.png" -sample 320x240 "$work/w1small.png"
+diff=$(compare -metric AE "$work/w1small.png" "$p" null: 2>&1)
+[ "$diff" = "0" ] || fail "the screenshot differs from the window in $diff pixels"
+echo "F12: $p"
+
+# ---- resized: the largest whole scale that fits, centred, black borders ----
+xdotool windowsize --sync "$win" 1000 800 2>/dev/null || xdotool windowsize "$win" 1000 800
+sleep 0.5
+import -window "$win" "$work/r.png" || fail "no screenshot after resizing"
+read -r w h < <(size "$work/r.png")
+[ "$w" -eq 1000 ] && [ "$h" -eq 800 ] || fail "the window is ${w}x${h} after resizing to 1000x800"
+# 3x fits: 960 x 720 at (20, 40).
+convert "$work/r.png" -crop 960x720+20+40 +repage "$work/inner.png"
+convert "$work/inner.png" -sample 320x240 -sample 960x720 "$work/inner2.png"
+diff=$(compare -metric AE "$work/inner.png" "$work/inner2.png" null: 2>&1)
+[ "$diff" = "0" ] || fail "the picture is not 3x pixel for pixel after resizing ($diff pixels differ)"
+lit=$(convert "$work/inner.png" -colorspace gray -threshold 4% -format '%[fx:mean]' info:)
+awk -v v="$lit" 'BEGIN { exit !(v > 0.5) }' || fail "the picture is mostly black after resizing: $lit"
+for border in 20x800+0+0 20x800+980+0 1000x40+0+0 1000x40+0+760; do
+    max=$(convert "$work/r.png" -crop "$border" +repage -format '%[fx:maxima]' info:)
+    [ "$max" = "0" ] || fail "the border $border is not black ($max)"
+done
+echo "resized to 1000x800: 3x at (20, 40), black borders"
+xdotool windowsize --sync "$win" 960 720 2>/dev/null || xdotool windowsize "$win" 960 720
+sleep 0.3
+
+# ---- into the level, where things move ----
+xdotool key Return
+sleep 4
+xdotool windowfocus --sync "$win" 2>/dev/null
+m1=$(shot); sleep 0.4; m2=$(shot)
+diff=$(compare -metric AE "$m1" "$m2" null: 2>&1)
+[ "$diff" != "0" ] || fail "nothing moves in the level"
+
+# ---- Pause: the game stops, PAUSED shows, Pause again and it goes on ----
+xdotool key Pause
+sleep 0.5
+import -window "$win" "$work/p1.png"
+s1=$(shot)
+sleep 1
+import -window "$win" "$work/p2.png"
+s2=$(shot)
+diff=$(compare -metric AE "$work/p1.png" "$work/p2.png" null: 2>&1)
+[ "$diff" = "0" ] || fail "the window changed while paused ($diff pixels)"
+diff=$(compare -metric AE "$s1" "$s2" null: 2>&1)
+[ "$diff" = "0" ] || fail "the game's picture changed while paused ($diff pixels)"
+# Shown: the game's picture with a dark band and white letters across the middle.
+convert "$work/p1.png" -sample 320x240 "$work/p1small.png"
+for region in 320x108+0+0 320x108+0+132; do
+    convert "$work/p1small.png" -crop "$region" +repage "$work/a.png"
+    convert "$s1" -crop "$region" +repage "$work/b.png"
+    diff=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
+    [ "$diff" = "0" ] || fail "outside the band the paused window is not the game's picture ($region: $diff)"
+done
+white=$(convert "$work/p1small.png" -crop 48x16+136+112 +repage -fill black +opaque white -fill white -opaque white \
+        -format '%[fx:mean*w*h]' info:)
+[ "${white%.*}" -gt 60 ] || fail "no PAUSED letters in the middle ($white white pixels)"
+outside=$(convert "$work/p1small.png" -crop 320x24+0+108 +repage -fill black -draw 'rectangle 136,4 183,19' \
+          -fill black +opaque white -fill white -opaque white -format '%[fx:mean*w*h]' info:)
+[ "${outside%.*}" -eq 0 ] || fail "white pixels in the band beside the word ($outside)"
+echo "paused: window and picture still, PAUSED over it"
+xdotool key Pause
+sleep 0.5
+g1=$(shot); sleep 0.4; g2=$(shot)
+diff=$(compare -metric AE "$g1" "$g2" null: 2>&1)
+[ "$diff" != "0" ] || fail "the game did not go on after Pause again"
+import -window "$win" "$work/g.png"
+convert "$work/g.png" -sample 320x240 "$work/gsmall.png"
+white=$(convert "$work/gsmall.png" -crop 48x16+136+112 +repage -fill black +opaque white -fill white -opaque white \
+        -format '%[fx:mean*w*h]' info:)
+echo "went on after Pause again ($white white pixels where the word was)"
+
+kill "$game" 2>/dev/null
+wait "$game" 2>/dev/null
+[ "$(ls "$work/pictures" | wc -l)" -ge 7 ] || fail "some screenshots are missing: $(ls "$work/pictures")"
+echo "PASS"

@@ -1,0 +1,208 @@
+// The parts of the program around the game that need no window: its command
+// line, where the picture goes in a window of any size, and the screenshot's
+// name and file.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/options.h"
+#include "platform/sdl/screenshot.h"
+
+namespace zavok {
+namespace {
+
+struct Parsed {
+    bool ok = false;
+    SdlOptions options;
+    std::string error;
+};
+
+Parsed Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "zavok");
+    Parsed p;
+    p.ok = ParseSdlOptions(static_cast<int>(args.size()), args.data(), p.options, p.error);
+    return p;
+}
+
+TEST(SdlOptionsTest, ArgumentListsGiveTheirOptions) {
+    const struct {
+        std::vector<const char*> args;
+        int scale;
+        DisplayChoice display;
+        const char* dataDir;
+        bool autopause, help, version;
+        const char* record;
+        const char* replay;
+    } cases[] = {
+        {{}, 0, DisplayChoice::Build, "", true, false, false, "", ""},
+        {{"--scale", "3"}, 3, DisplayChoice::Build, "", true, false, false, "", ""},
+        {{"--scale=16"}, 16, DisplayChoice::Build, "", true, false, false, "", ""},
+        {{"--scale", "1", "--fullscreen"}, 1, DisplayChoice::Fullscreen, "", true, false, false, "", ""},
+        {{"--fullscreen", "--window"}, 0, DisplayChoice::Window, "", true, false, false, "", ""},
+        {{"--window", "--fullscreen"}, 0, DisplayChoice::Fullscreen, "", true, false, false, "", ""},
+        {{"--data-dir", "a/b c"}, 0, DisplayChoice::Build, "a/b c", true, false, false, "", ""},
+        {{"--data-dir=/x/y"}, 0, DisplayChoice::Build, "/x/y", true, false, false, "", ""},
+        {{"--no-autopause"}, 0, DisplayChoice::Build, "", false, false, false, "", ""},
+        {{"--help"}, 0, DisplayChoice::Build, "", true, true, false, "", ""},
+        {{"-h", "--version"}, 0, DisplayChoice::Build, "", true, true, true, "", ""},
+        {{"--record", "run.txt"}, 0, DisplayChoice::Build, "", true, false, false, "run.txt", ""},
+        {{"--replay=old.txt", "--scale", "2"}, 2, DisplayChoice::Build, "", true, false, false, "", "old.txt"},
+        // A value that looks like an option is still the value.
+        {{"--data-dir", "--window"}, 0, DisplayChoice::Build, "--window", true, false, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const char* a : c.args) line += std::string(a) + " ";
+        const Parsed p = Parse(c.args);
+        ASSERT_TRUE(p.ok) << line << ": " << p.error;
+        EXPECT_EQ(p.options.scale, c.scale) << line;
+        EXPECT_EQ(p.options.display, c.display) << line;
+        EXPECT_EQ(p.options.dataDir, c.dataDir) << line;
+        EXPECT_EQ(p.options.autopause, c.autopause) << line;
+        EXPECT_EQ(p.options.help, c.help) << line;
+        EXPECT_EQ(p.options.version, c.version) << line;
+        EXPECT_EQ(p.options.recordPath, c.record) << line;
+        EXPECT_EQ(p.options.replayPath, c.replay) << line;
+    }
+}
+
+TEST(SdlOptionsTest, WrongArgumentListsAreRefusedWithAReason) {
+    const struct {
+        std::vector<const char*> args;
+        const char* errorPart;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"game.dat"}, "unknown option 'game.dat'"},
+        {{"--scale"}, "'--scale' needs a value"},
+        {{"--scale", "0"}, "not '0'"},
+        {{"--scale", "17"}, "not '17'"},
+        {{"--scale", "3x"}, "not '3x'"},
+        {{"--scale", "-2"}, "not '-2'"},
+        {{"--scale="}, "not ''"},
+        {{"--data-dir"}, "'--data-dir' needs a value"},
+        {{"--data-dir="}, "'--data-dir' needs a value"},
+        {{"--record"}, "'--record' needs a value"},
+        {{"--help=yes"}, "'--help' takes no value"},
+        {{"--window=1"}, "'--window' takes no value"},
+        {{"--record", "a", "--replay", "b"}, "cannot be used together"},
+        {{"--scale", "2", "--wat"}, "unknown option '--wat'"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const char* a : c.args) line += std::string(a) + " ";
+        const Parsed p = Parse(c.args);
+        EXPECT_FALSE(p.ok) << line;
+        EXPECT_NE(p.error.find(c.errorPart), std::string::npos) << line << ": got '" << p.error << "'";
+    }
+}
+
+TEST(SdlOptionsTest, TheHelpNamesEveryOptionAndTheHotkeys) {
+    const std::string help = UsageText("zavok");
+    EXPECT_EQ(help.rfind("usage: zavok", 0), 0u);
+    for (const char* part : {"--scale N", "--fullscreen", "--window", "--data-dir DIR", "--no-autopause", "--record FILE",
+                             "--replay FILE", "--help", "--version", "F11", "Alt+Enter", "F12", "Pause", "Space"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+TEST(LetterboxTest, WindowSizesGiveTheirWholeScaleAndPlace) {
+    const struct {
+        int outW, outH;
+        Letterbox want;
+    } cases[] = {
+        {320, 240, {1, 0, 0, 320, 240}},
+        {640, 480, {2, 0, 0, 640, 480}},
+        {960, 720, {3, 0, 0, 960, 720}},
+        {1000, 730, {3, 20, 5, 960, 720}},   // a little room around: centred
+        {1920, 1080, {4, 320, 60, 1280, 960}},
+        {1280, 1024, {4, 0, 32, 1280, 960}},
+        {639, 479, {1, 159, 119, 320, 240}},  // one pixel short of 2x
+        {2000, 480, {2, 680, 0, 640, 480}},   // wide: the height decides
+        {640, 2000, {2, 0, 760, 640, 480}},   // tall: the width decides
+        {321, 241, {1, 0, 0, 320, 240}},      // odd room: the extra pixel goes right and down
+        {160, 120, {0, 0, 0, 160, 120}},      // smaller than the picture: shrunk to fit
+        {200, 240, {0, 0, 45, 200, 150}},
+        {320, 100, {0, 93, 0, 133, 100}},
+        {0, 0, {0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const Letterbox b = FitPicture(c.outW, c.outH, 320, 240);
+        EXPECT_EQ(b.scale, c.want.scale) << c.outW << "x" << c.outH;
+        EXPECT_EQ(b.x, c.want.x) << c.outW << "x" << c.outH;
+        EXPECT_EQ(b.y, c.want.y) << c.outW << "x" << c.outH;
+        EXPECT_EQ(b.w, c.want.w) << c.outW << "x" << c.outH;
+        EXPECT_EQ(b.h, c.want.h) << c.outW << "x" << c.outH;
+    }
+}
+
+TEST(ScreenshotTest, NamesCarryTheTimeAndNeverReplaceAnEarlierOne) {
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;  // March
+    when.tm_mday = 7;
+    when.tm_hour = 9;
+    when.tm_min = 5;
+    when.tm_sec = 3;
+    const struct {
+        std::set<std::string> taken;
+        const char* folder;
+        const char* want;
+    } cases[] = {
+        {{}, "/p", "/p/zavok-20240307-090503.png"},
+        {{}, "/p/", "/p/zavok-20240307-090503.png"},
+        {{"/p/zavok-20240307-090503.png"}, "/p", "/p/zavok-20240307-090503-1.png"},
+        {{"/p/zavok-20240307-090503.png", "/p/zavok-20240307-090503-1.png"}, "/p", "/p/zavok-20240307-090503-2.png"},
+        {{"/p/zavok-20240307-090503-1.png"}, "/p", "/p/zavok-20240307-090503.png"},
+    };
+    for (const auto& c : cases) {
+        const std::string got =
+            ScreenshotPath(c.folder, when, [&](const std::string& p) { return c.taken.count(p) != 0; });
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+TEST(ScreenshotTest, TheFolderIsThePicturesFolderOrHome) {
+    char pictures[] = "/tmp/zavok-pictures-XXXXXX";
+    ASSERT_NE(mkdtemp(pictures), nullptr);
+    char home[] = "/tmp/zavok-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    const std::string missing = std::string(pictures) + "/gone";
+    EXPECT_EQ(ScreenshotFolder(pictures, home), pictures);
+    EXPECT_EQ(ScreenshotFolder(missing.c_str(), home), home) << "a pictures folder that does not exist";
+    EXPECT_EQ(ScreenshotFolder("", home), home);
+    EXPECT_EQ(ScreenshotFolder(nullptr, home), home);
+    EXPECT_EQ(ScreenshotFolder(nullptr, nullptr), ".");
+    rmdir(pictures);
+    rmdir(home);
+}
+
+TEST(ScreenshotTest, APngIsWrittenThatReadsBackTheSame) {
+    char dir[] = "/tmp/zavok-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/a.png";
+    std::vector<std::uint8_t> rgba(7 * 5 * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 37 % 256 | (i % 4 == 3 ? 255 : 0));
+    ASSERT_TRUE(WriteRgbaPng(path, rgba, 7, 5));
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
+    EXPECT_EQ(img.width, 7u);
+    EXPECT_EQ(img.height, 5u);
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> back(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, back.data(), 0, nullptr));
+    EXPECT_EQ(back, rgba);
+    EXPECT_FALSE(WriteRgbaPng(std::string(dir) + "/no/such/folder.png", rgba, 7, 5));
+    EXPECT_FALSE(WriteRgbaPng(std::string(dir) + "/short.png", rgba, 8, 5)) << "too few bytes for the size";
+    unlink(path.c_str());
+    rmdir(dir);
+}
+
+}  // namespace
+}  // namespace zavok
