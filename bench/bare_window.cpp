@@ -1,7 +1,9 @@
 // A bare SDL window with the game's renderer settings: opens, clears, presents
 // one frame and prints the wall-clock time of that first present, so the
-// start-up of the real game can be compared with what SDL itself costs.
+// start-up of the real game can be compared with what SDL itself costs; then
+// presents for a second and prints its peak memory.
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <ctime>
@@ -26,6 +28,15 @@ int main() {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     std::printf("first-present %lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+    // A second of presents at 60 Hz, so that the peak memory is the running one.
+    for (int i = 0; i < 60; ++i) {
+        SDL_RenderClear(r);
+        SDL_RenderPresent(r);
+        SDL_Delay(16);
+    }
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("peak-rss-kib %ld\n", ru.ru_maxrss);
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
     SDL_Quit();

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/embedded.h"
@@ -44,6 +46,14 @@ struct Fixture {
             p.by = p.ay + r.Int(-b->cellH + 1, a->cellH - 1);
             if (meeting.size() < 4096) meeting.push_back(p);
         }
+        // Both ways must agree on every pair, or the race means nothing.
+        for (const auto* list : {&meeting, &random})
+            for (const Pair& q : *list)
+                if (Overlap(*q.a, q.fa, q.ax, q.ay, *q.b, q.fb, q.bx, q.by) !=
+                    OverlapByScan(*q.a, q.fa, q.ax, q.ay, *q.b, q.fb, q.bx, q.by)) {
+                    std::fprintf(stderr, "overlap_bench: the masks and the scan disagree\n");
+                    std::abort();
+                }
     }
 };
 
@@ -64,6 +74,10 @@ void Run(benchmark::State& state, const std::vector<Pair>& pairs) {
         benchmark::DoNotOptimize(hits);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    int hitPairs = 0;
+    for (std::size_t k = 0; k < 4096; ++k) hitPairs += OverlapByScan(*pairs[k].a, pairs[k].fa, pairs[k].ax, pairs[k].ay,
+                                                                       *pairs[k].b, pairs[k].fb, pairs[k].bx, pairs[k].by);
+    state.counters["hit%"] = 100.0 * hitPairs / 4096.0;
 }
 
 void BM_OverlapMasks_Meeting(benchmark::State& s) { Run<true>(s, Shared().meeting); }

@@ -75,19 +75,26 @@ inline std::uint64_t RowWindow(const FrameMask& m, int y, int from) {
 
 }  // namespace
 
-bool Overlap(const Picture& a, int fa, int ax, int ay, const Picture& b, int fb, int bx, int by) {
-    if (fa < 0 || fa >= a.frames || fb < 0 || fb >= b.frames) return false;
-    const FrameMask& ma = a.masks[static_cast<std::size_t>(fa)];
-    const FrameMask& mb = b.masks[static_cast<std::size_t>(fb)];
-    // Solid boxes on the screen, in 64-bit so saturated positions cannot overflow.
-    const std::int64_t a0x = std::int64_t{ax} + ma.solidX0, a1x = std::int64_t{ax} + ma.solidX1;
-    const std::int64_t a0y = std::int64_t{ay} + ma.solidY0, a1y = std::int64_t{ay} + ma.solidY1;
-    const std::int64_t b0x = std::int64_t{bx} + mb.solidX0, b1x = std::int64_t{bx} + mb.solidX1;
-    const std::int64_t b0y = std::int64_t{by} + mb.solidY0, b1y = std::int64_t{by} + mb.solidY1;
-    const std::int64_t x0 = std::max(a0x, b0x), x1 = std::min(a1x, b1x);
-    const std::int64_t y0 = std::max(a0y, b0y), y1 = std::min(a1y, b1y);
+bool OverlapRows(const FrameMask& ma, int ax, int ay, const FrameMask& mb, int bx, int by) {
+    const std::int64_t aw = ma.solidX1 - ma.solidX0, ah = ma.solidY1 - ma.solidY0;
+    const std::int64_t bw = mb.solidX1 - mb.solidX0, bh = mb.solidY1 - mb.solidY0;
+    const std::int64_t a0x = std::int64_t{ax} + ma.solidX0, a0y = std::int64_t{ay} + ma.solidY0;
+    const std::int64_t b0x = std::int64_t{bx} + mb.solidX0, b0y = std::int64_t{by} + mb.solidY0;
+    const std::int64_t x0 = std::max(a0x, b0x), x1 = std::min(a0x + aw, b0x + bw);
+    const std::int64_t y0 = std::max(a0y, b0y), y1 = std::min(a0y + ah, b0y + bh);
     if (x0 >= x1 || y0 >= y1) return false;
     // Both frames are at most a few hundred pixels, so the offsets now fit an int.
+    if (ma.wordsPerRow == 1 && mb.wordsPerRow == 1) {
+        // Rows of one word each: one shift per side and an AND per row. Bits
+        // outside a frame's solid box are 0, so nothing needs cutting off.
+        const int sa = static_cast<int>(x0 - ax), sb = static_cast<int>(x0 - bx);
+        const std::uint64_t* ra = ma.bits.data() + (y0 - ay);
+        const std::uint64_t* rb = mb.bits.data() + (y0 - by);
+        const int rows = static_cast<int>(y1 - y0);
+        for (int i = 0; i < rows; ++i)
+            if ((ra[i] >> sa) & (rb[i] >> sb)) return true;
+        return false;
+    }
     for (std::int64_t sx = x0; sx < x1; sx += 64) {
         const int axl = static_cast<int>(sx - ax), bxl = static_cast<int>(sx - bx);
         const int n = static_cast<int>(std::min<std::int64_t>(64, x1 - sx));

@@ -42,8 +42,32 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, int& w, int& h, std::
 void PreparePicture(Picture& p);
 
 // Pixel-exact overlap of frame fa of a at (ax, ay) and frame fb of b at
-// (bx, by): true when some screen pixel is solid in both.
-bool Overlap(const Picture& a, int fa, int ax, int ay, const Picture& b, int fb, int bx, int by);
+// (bx, by): true when some screen pixel is solid in both. The solid boxes are
+// compared first, inline and without branches: most pairs of a frame are far
+// apart and cost only that.
+// The rows of two frames whose solid boxes meet: true when a solid pixel of
+// one lies on a solid pixel of the other.
+bool OverlapRows(const FrameMask& ma, int ax, int ay, const FrameMask& mb, int bx, int by);
+
+inline bool Overlap(const Picture& a, int fa, int ax, int ay, const Picture& b, int fb, int bx, int by) {
+    if (static_cast<unsigned>(fa) >= static_cast<unsigned>(a.frames) ||
+        static_cast<unsigned>(fb) >= static_cast<unsigned>(b.frames))
+        return false;
+    const FrameMask& ma = a.masks[static_cast<std::size_t>(fa)];
+    const FrameMask& mb = b.masks[static_cast<std::size_t>(fb)];
+    // [a0, a0 + aw) and [b0, b0 + bw) meet when b0 - a0 lies in (-bw, aw): one
+    // unsigned compare per axis. In 64 bits, so that saturated positions
+    // cannot overflow; a frame with no solid pixel gets a range of nothing.
+    const std::int64_t aw = ma.solidX1 - ma.solidX0, ah = ma.solidY1 - ma.solidY0;
+    const std::int64_t bw = mb.solidX1 - mb.solidX0, bh = mb.solidY1 - mb.solidY0;
+    const std::int64_t dx = (std::int64_t{bx} + mb.solidX0) - (std::int64_t{ax} + ma.solidX0);
+    const std::int64_t dy = (std::int64_t{by} + mb.solidY0) - (std::int64_t{ay} + ma.solidY0);
+    const std::int64_t some = -static_cast<std::int64_t>((aw > 0) & (bw > 0));
+    const bool apartX = static_cast<std::uint64_t>(dx + bw - 1) >= static_cast<std::uint64_t>((aw + bw - 1) & some);
+    const bool apartY = static_cast<std::uint64_t>(dy + bh - 1) >= static_cast<std::uint64_t>((ah + bh - 1) & some);
+    if (apartX | apartY) return false;
+    return OverlapRows(ma, ax, ay, mb, bx, by);
+}
 
 // The same test done the plain way, pixel by pixel over the overlap of the
 // two cells: the reference the masks are checked and measured against.

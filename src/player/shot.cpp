@@ -2,9 +2,78 @@
 // boss.
 #include "shell/game.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
 namespace zavok {
 
 namespace {
+
+// The enemies a shot could hit in this pass, as the solid boxes of the
+// enemy outline at their whole-pixel positions, side by side in arrays: a
+// shot is tested exactly (walking the list, in its order) only when its spark
+// box meets one of them. Nothing in a shot's update moves an enemy or adds
+// one, so the boxes stay good for the whole pass; a destroyed enemy's box
+// just stays behind as a harmless false alarm.
+struct EnemyBoxes {
+    // Every enemy of the list when the pass began, in list order (those at
+    // x 300 or more with a box nobody can meet), so that the k-th box
+    // belongs to the k-th enemy that the list still holds.
+    std::vector<const TEnemy*> who;
+    std::vector<std::int64_t> x, y;  // top-left corner of each solid box
+    std::int64_t w = 0, h = 0;       // the outline's solid box (the same for every enemy)
+    std::int64_t left = 0, top = 0, right = -1, bottom = -1;  // all of them together, half-open
+    std::vector<std::uint8_t> meets;  // for the shot in hand: may it touch enemy k?
+
+    void Build(const Game& g) {
+        who.clear();
+        x.clear();
+        y.clear();
+        left = top = std::numeric_limits<std::int64_t>::max();
+        right = bottom = std::numeric_limits<std::int64_t>::min();
+        const FrameMask* m = g.assets.enemyStrip->masks.empty() ? nullptr : &g.assets.enemyStrip->masks[0];
+        w = m ? m->solidX1 - m->solidX0 : 0;
+        h = m ? m->solidY1 - m->solidY0 : 0;
+        g.enemyList.ForEach([&](const TEnemy& e) {
+            who.push_back(&e);
+            if (!m || w <= 0 || h <= 0 || !(e.x < 300.0f)) {  // never hit
+                x.push_back(std::numeric_limits<std::int64_t>::min() / 2);
+                y.push_back(std::numeric_limits<std::int64_t>::min() / 2);
+                return;
+            }
+            const std::int64_t ex = std::int64_t{TruncToInt(e.x)} + m->solidX0;
+            const std::int64_t ey = std::int64_t{TruncToInt(e.y)} + m->solidY0;
+            x.push_back(ex);
+            y.push_back(ey);
+            left = std::min(left, ex);
+            top = std::min(top, ey);
+            right = std::max(right, ex + w);
+            bottom = std::max(bottom, ey + h);
+        });
+        meets.assign(who.size(), 0);
+    }
+
+    // Could the solid box [sx, sx + sw) x [sy, sy + sh) meet an enemy's?
+    // Fills `meets` for each enemy when the answer is yes.
+    bool MayHit(std::int64_t sx, std::int64_t sy, std::int64_t sw, std::int64_t sh) {
+        if (sx >= right || sx + sw <= left || sy >= bottom || sy + sh <= top) return false;
+        // The same branch-free test for every box, so that it vectorises: the
+        // boxes meet when the enemy's corner less the shot's lies in (-w, sw).
+        const std::uint64_t spanX = static_cast<std::uint64_t>(w + sw - 1);
+        const std::uint64_t spanY = static_cast<std::uint64_t>(h + sh - 1);
+        const std::size_t n = x.size();
+        unsigned any = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned m = static_cast<unsigned>(static_cast<std::uint64_t>(x[i] - sx + w - 1) < spanX) &
+                               static_cast<unsigned>(static_cast<std::uint64_t>(y[i] - sy + h - 1) < spanY);
+            meets[i] = static_cast<std::uint8_t>(m);
+            any |= m;
+        }
+        return any != 0;
+    }
+};
 
 TPlayerShot* MakeShot(Game& g, float x, float y, ShotColour colour, float dx, float dy, float spin) {
     auto* s = new TPlayerShot;
@@ -43,8 +112,26 @@ TPlayerShot* TPlayerShot::CreateShotDown(Game& g, float x, float y, ShotColour c
     return MakeShot(g, x, y, colour, 0.0f, 1.0f, 0.0f);
 }
 
-void TPlayerShot::Update(Game& g) {
+namespace {
+
+void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes);
+
+}  // namespace
+
+void TPlayerShot::Update(Game& g) { StepShot(*this, g, nullptr); }
+
+namespace {
+
+// One update of a shot; with `boxes` the enemy walk is skipped for a shot
+// that cannot touch any enemy (the result is the same as walking).
+void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes) {
     Platform& pf = g.pf;
+    float& x = s.x;
+    float& y = s.y;
+    float& dx = s.dx;
+    const float dy = s.dy;
+    float& angle = s.angle;
+    const auto Remove = [&s] { s.Remove(); };
     // The weapon in force now decides how the shot looks and how far it goes.
     const bool stream = g.dragonWeapon == WeaponStream;
 
@@ -57,11 +144,11 @@ void TPlayerShot::Update(Game& g) {
     if (stream && x >= ReachLimit(g)) Remove();
 
     // 3. Sparks turn.
-    if (stream) angle += spin;
+    if (stream) angle += s.spin;
 
     // 4. Draw: a spark at the shot, or a flame 2 pixels above it.
     pf.SetRotation(angle);
-    pf.SetColour(colour.r, colour.g, colour.b);
+    pf.SetColour(s.colour.r, s.colour.g, s.colour.b);
     if (stream)
         pf.DrawImage(*g.assets.spark, 0, x, y);
     else
@@ -78,7 +165,18 @@ void TPlayerShot::Update(Game& g) {
     //    hit several overlapping enemies.
     const Picture& spark = *g.assets.spark;
     const Picture& enemyPic = *g.assets.enemyStrip;
-    g.enemyList.Walk([&](TEnemy& e) {
+    const bool mayHit = !boxes || spark.masks.empty() || boxes->MayHit(std::int64_t{px} + spark.masks[0].solidX0,
+                                                                           std::int64_t{py} + spark.masks[0].solidY0,
+                                                                           spark.masks[0].solidX1 - spark.masks[0].solidX0,
+                                                                           spark.masks[0].solidY1 - spark.masks[0].solidY0);
+    std::size_t k = 0;  // the walk's place among the boxes
+    if (mayHit) g.enemyList.Walk([&](TEnemy& e) {
+        if (boxes) {
+            // Enemies only leave the list during the pass: step over the boxes
+            // of those gone, and test exactly only where the boxes meet.
+            while (k < boxes->who.size() && boxes->who[k] != &e) ++k;
+            if (k < boxes->who.size() && !boxes->meets[k++]) return true;
+        }
         if (e.x < 300.0f && Overlap(spark, 0, px, py, enemyPic, 0, TruncToInt(e.x), TruncToInt(e.y))) {
             g.score += 100;
             e.tintBlue = 0;
@@ -122,10 +220,16 @@ void TPlayerShot::Update(Game& g) {
     }
 }
 
+}  // namespace
+
 void Game::PlayerShotPass(ObjectList<TPlayerShot>& list) {
+    // Missed flames fly on for ever and pile up in the list: the enemies'
+    // boxes are gathered once, so that each of those costs a few compares.
+    EnemyBoxes boxes;
+    boxes.Build(*this);
     // Stops at once when a shot has beaten the boss and the credits began.
     list.Walk([&](TPlayerShot& s) {
-        s.Update(*this);
+        StepShot(s, *this, &boxes);
         return !frameLeft;
     });
 }
