@@ -34,9 +34,9 @@ grep -q '^usage: zavok' "$work/err" || fail "no usage on stderr after an unknown
 [ -s "$work/out" ] && fail "an unknown option wrote to stdout"
 "$zavok" --scale 0 >/dev/null 2>&1
 [ $? -eq 2 ] || fail "--scale 0 should end with status 2"
-"$zavok" --record "$work/rec" >/dev/null 2>"$work/err"
-[ $? -eq 2 ] || fail "--record should end with status 2 for now"
-grep -q "not yet" "$work/err" || fail "--record: $(cat "$work/err")"
+"$zavok" --record "$work/no-such-dir/rec" >/dev/null 2>"$work/err"
+[ $? -eq 1 ] || fail "--record into a missing folder should end with status 1"
+grep -q "no-such-dir/rec" "$work/err" || fail "--record: $(cat "$work/err")"
 
 # ---- a private X server ----
 for tool in Xvfb xdotool import convert identify compare; do

@@ -1,7 +1,10 @@
 #include "platform/headless/dump.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/headless/headless.h"
@@ -11,6 +14,12 @@ namespace zavok {
 
 namespace {
 
+// A fixed piece of text, its length known when compiled.
+template <std::size_t N>
+void Lit(std::string& o, const char (&text)[N]) {
+    o.append(text, N - 1);
+}
+
 void Int(std::string& o, long long v) {
     char b[24];
     const auto r = std::to_chars(b, b + sizeof b, v);
@@ -18,26 +27,58 @@ void Int(std::string& o, long long v) {
 }
 
 // The shortest decimal that reads back to the same float; JSON has no NaN.
+// Most values of a frame are whole numbers or repeat (a volley of shots
+// shares its position and speed), so those skip the general conversion:
+// whole numbers under 100000 print as integers (which is what the shortest
+// form is for them), the others go through a small cache of recent values.
 void Float(std::string& o, float v) {
     if (!std::isfinite(v)) {
-        o += "null";
+        Lit(o, "null");
         return;
     }
-    char b[32];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    o.append(b, r.ptr);
+    if (v > -100000.0f && v < 100000.0f) {
+        const int i = static_cast<int>(v);
+        if (static_cast<float>(i) == v && (i != 0 || !std::signbit(v))) {
+            Int(o, i);
+            return;
+        }
+    }
+    struct Cached {
+        std::uint32_t bits = 0;
+        std::uint8_t size = 0;
+        char text[19] = {};
+    };
+    thread_local Cached cache[512];
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Cached& c = cache[(bits * 2654435761u) >> 23];
+    if (c.size == 0 || c.bits != bits) {
+        const auto r = std::to_chars(c.text, c.text + sizeof c.text, v);
+        c.bits = bits;
+        c.size = static_cast<std::uint8_t>(r.ptr - c.text);
+    }
+    o.append(c.text, c.size);
 }
 
 void Str(std::string& o, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     o += '"';
+    // Names and texts are nearly always plain: copied whole.
+    if (std::all_of(s.begin(), s.end(), [](char ch) {
+            const auto c = static_cast<unsigned char>(ch);
+            return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+        })) {
+        o.append(s);
+        o += '"';
+        return;
+    }
     for (const char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == '"' || c == '\\') {
             o += '\\';
             o += ch;
         } else if (c < 0x20 || c >= 0x7f) {
-            o += "\\u00";
+            Lit(o, "\\u00");
             o += kHex[c >> 4];
             o += kHex[c & 15];
         } else {
@@ -66,66 +107,66 @@ const char* BlendName(Blend b) {
 }
 
 void Looks(std::string& o, const DrawState& s) {
-    o += ",\"colour\":[";
+    Lit(o, ",\"colour\":[");
     Int(o, s.r);
     o += ',';
     Int(o, s.g);
     o += ',';
     Int(o, s.b);
-    o += "],\"alpha\":";
+    Lit(o, "],\"alpha\":");
     Float(o, s.alpha);
-    o += ",\"blend\":\"";
+    Lit(o, ",\"blend\":\"");
     o += BlendName(s.blend);
     o += '"';
 }
 
 void Draw(std::string& o, const DrawOp& d) {
     switch (d.kind) {
-        case DrawOp::Clear: o += "{\"op\":\"clear\"}"; return;
-        case DrawOp::Flip: o += "{\"op\":\"flip\"}"; return;
+        case DrawOp::Clear: Lit(o, "{\"op\":\"clear\"}"); return;
+        case DrawOp::Flip: Lit(o, "{\"op\":\"flip\"}"); return;
         case DrawOp::Image:
-            o += "{\"op\":\"image\",\"name\":";
+            Lit(o, "{\"op\":\"image\",\"name\":");
             Str(o, d.name);
-            o += ",\"frame\":";
+            Lit(o, ",\"frame\":");
             Int(o, d.frame);
-            o += ",\"x\":";
+            Lit(o, ",\"x\":");
             Float(o, d.x);
-            o += ",\"y\":";
+            Lit(o, ",\"y\":");
             Float(o, d.y);
-            o += ",\"rotation\":";
+            Lit(o, ",\"rotation\":");
             Float(o, d.state.rotation);
-            o += ",\"scale\":[";
+            Lit(o, ",\"scale\":[");
             Float(o, d.state.scaleX);
             o += ',';
             Float(o, d.state.scaleY);
             o += ']';
             break;
         case DrawOp::Rect:
-            o += "{\"op\":\"rect\",\"x\":";
+            Lit(o, "{\"op\":\"rect\",\"x\":");
             Float(o, d.x);
-            o += ",\"y\":";
+            Lit(o, ",\"y\":");
             Float(o, d.y);
-            o += ",\"w\":";
+            Lit(o, ",\"w\":");
             Float(o, d.x2);
-            o += ",\"h\":";
+            Lit(o, ",\"h\":");
             Float(o, d.y2);
             break;
         case DrawOp::Line:
-            o += "{\"op\":\"line\",\"x1\":";
+            Lit(o, "{\"op\":\"line\",\"x1\":");
             Float(o, d.x);
-            o += ",\"y1\":";
+            Lit(o, ",\"y1\":");
             Float(o, d.y);
-            o += ",\"x2\":";
+            Lit(o, ",\"x2\":");
             Float(o, d.x2);
-            o += ",\"y2\":";
+            Lit(o, ",\"y2\":");
             Float(o, d.y2);
             break;
         case DrawOp::Text:
-            o += "{\"op\":\"text\",\"text\":";
+            Lit(o, "{\"op\":\"text\",\"text\":");
             Str(o, d.name);
-            o += ",\"x\":";
+            Lit(o, ",\"x\":");
             Float(o, d.x);
-            o += ",\"y\":";
+            Lit(o, ",\"y\":");
             Float(o, d.y);
             break;
     }
@@ -136,9 +177,9 @@ void Draw(std::string& o, const DrawOp& d) {
 // Appends `,"key":[` ... `]` over a list, oldest first.
 template <typename T, typename F>
 void List(std::string& o, const char* key, const ObjectList<T>& list, F&& one) {
-    o += ",\"";
+    Lit(o, ",\"");
     o += key;
-    o += "\":[";
+    Lit(o, "\":[");
     bool first = true;
     list.ForEach([&](const T& v) {
         if (!first) o += ',';
@@ -152,194 +193,194 @@ void List(std::string& o, const char* key, const ObjectList<T>& list, F&& one) {
 
 void DumpWriter::Frame(std::int64_t frame, const char* screen, Game& g, const HeadlessPlatform& pf, bool draws) {
     std::string& o = buf_;
-    o += "{\"frame\":";
+    Lit(o, "{\"frame\":");
     Int(o, frame);
-    o += ",\"screen\":";
+    Lit(o, ",\"screen\":");
     Str(o, screen);
-    o += ",\"ms\":";
+    Lit(o, ",\"ms\":");
     Int(o, g.pf.Millis());
-    o += ",\"levelFrame\":";
+    Lit(o, ",\"levelFrame\":");
     Int(o, g.levelFrame);
-    o += ",\"score\":";
+    Lit(o, ",\"score\":");
     Int(o, g.score);
-    o += ",\"lives\":";
+    Lit(o, ",\"lives\":");
     Int(o, g.lives);
-    o += ",\"bestScore\":";
+    Lit(o, ",\"bestScore\":");
     Int(o, g.bestScore);
-    o += ",\"bossEnergy\":";
+    Lit(o, ",\"bossEnergy\":");
     Int(o, g.bossEnergy);
 
-    o += ",\"dragon\":{\"x\":";
+    Lit(o, ",\"dragon\":{\"x\":");
     Float(o, g.dragonX);
-    o += ",\"y\":";
+    Lit(o, ",\"y\":");
     Float(o, g.dragonY);
-    o += ",\"speedX\":";
+    Lit(o, ",\"speedX\":");
     Float(o, g.dragonSpeedX);
-    o += ",\"speedY\":";
+    Lit(o, ",\"speedY\":");
     Float(o, g.dragonSpeedY);
-    o += ",\"frame\":";
+    Lit(o, ",\"frame\":");
     Int(o, g.dragonFrame);
-    o += ",\"weapon\":";
+    Lit(o, ",\"weapon\":");
     Str(o, WeaponName(g.dragonWeapon));
-    o += ",\"fireDelay\":";
+    Lit(o, ",\"fireDelay\":");
     Int(o, g.fireDelay);
-    o += ",\"firing\":";
+    Lit(o, ",\"firing\":");
     Int(o, g.dragonFiring);
-    o += ",\"hit\":";
+    Lit(o, ",\"hit\":");
     Int(o, g.dragonHit);
-    o += ",\"dead\":";
+    Lit(o, ",\"dead\":");
     Int(o, g.dragonDead);
-    o += ",\"angle\":";
+    Lit(o, ",\"angle\":");
     Float(o, g.dragonAngle);
-    o += ",\"spin\":";
+    Lit(o, ",\"spin\":");
     Float(o, g.dragonSpin);
-    o += ",\"fallSpeed\":";
+    Lit(o, ",\"fallSpeed\":");
     Float(o, g.dragonFallSpeed);
-    o += ",\"tintG\":";
+    Lit(o, ",\"tintG\":");
     Int(o, g.dragonTintG);
-    o += ",\"tintB\":";
+    Lit(o, ",\"tintB\":");
     Int(o, g.dragonTintB);
-    o += ",\"scoreStage\":";
+    Lit(o, ",\"scoreStage\":");
     Int(o, g.scoreStage);
-    o += ",\"wingFrame\":";
+    Lit(o, ",\"wingFrame\":");
     Int(o, g.wingFrame);
 
-    o += "},\"boss\":{\"x\":";
+    Lit(o, "},\"boss\":{\"x\":");
     Int(o, g.bossX);
-    o += ",\"y\":";
+    Lit(o, ",\"y\":");
     Int(o, g.bossY);
-    o += ",\"frame\":";
+    Lit(o, ",\"frame\":");
     Int(o, g.bossFrame);
-    o += ",\"alpha\":";
+    Lit(o, ",\"alpha\":");
     Float(o, g.bossAlpha);
-    o += ",\"sweep\":";
+    Lit(o, ",\"sweep\":");
     Int(o, g.bossSweep);
-    o += ",\"sweepStep\":";
+    Lit(o, ",\"sweepStep\":");
     Int(o, g.bossSweepStep);
-    o += ",\"runLeft\":";
+    Lit(o, ",\"runLeft\":");
     Int(o, g.bossRunLeft);
-    o += ",\"stepX\":";
+    Lit(o, ",\"stepX\":");
     Int(o, g.bossStepX);
-    o += ",\"stepY\":";
+    Lit(o, ",\"stepY\":");
     Int(o, g.bossStepY);
-    o += ",\"gaugeStep\":";
+    Lit(o, ",\"gaugeStep\":");
     Int(o, g.bossGaugeStep);
 
-    o += "},\"scenery\":{\"sky\":[";
+    Lit(o, "},\"scenery\":{\"sky\":[");
     Int(o, g.skyX[0]);
     o += ',';
     Int(o, g.skyX[1]);
-    o += "],\"rocks\":[";
+    Lit(o, "],\"rocks\":[");
     Int(o, g.rockX[0]);
     o += ',';
     Int(o, g.rockX[1]);
-    o += "],\"skyTint\":[";
+    Lit(o, "],\"skyTint\":[");
     Int(o, g.skyTint[0]);
     o += ',';
     Int(o, g.skyTint[1]);
     o += ',';
     Int(o, g.skyTint[2]);
-    o += "]}";
+    Lit(o, "]}");
 
     List(o, "enemies", g.enemyList, [&](const TEnemy& e) {
-        o += "{\"kind\":";
+        Lit(o, "{\"kind\":");
         Int(o, e.kind);
-        o += ",\"frame\":";
+        Lit(o, ",\"frame\":");
         Int(o, e.frame);
-        o += ",\"x\":";
+        Lit(o, ",\"x\":");
         Float(o, e.x);
-        o += ",\"y\":";
+        Lit(o, ",\"y\":");
         Float(o, e.y);
-        o += ",\"hitPoints\":";
+        Lit(o, ",\"hitPoints\":");
         Int(o, e.hitPoints);
-        o += ",\"tintBlue\":";
+        Lit(o, ",\"tintBlue\":");
         Int(o, e.tintBlue);
-        o += ",\"age\":";
+        Lit(o, ",\"age\":");
         Int(o, e.age);
-        o += ",\"t\":";
+        Lit(o, ",\"t\":");
         Float(o, e.t);
-        o += ",\"speed\":";
+        Lit(o, ",\"speed\":");
         Float(o, e.speed);
         o += '}';
     });
     List(o, "enemyBullets", g.enemyBulletList, [&](const TEnemyBullet& b) {
-        o += "{\"kind\":";
+        Lit(o, "{\"kind\":");
         Int(o, b.kind);
-        o += ",\"x\":";
+        Lit(o, ",\"x\":");
         Float(o, b.x);
-        o += ",\"y\":";
+        Lit(o, ",\"y\":");
         Float(o, b.y);
-        o += ",\"dx\":";
+        Lit(o, ",\"dx\":");
         Float(o, b.dx);
-        o += ",\"dy\":";
+        Lit(o, ",\"dy\":");
         Float(o, b.dy);
         o += '}';
     });
     List(o, "playerShots", g.playerShotList, [&](const TPlayerShot& s) {
-        o += "{\"x\":";
+        Lit(o, "{\"x\":");
         Float(o, s.x);
-        o += ",\"y\":";
+        Lit(o, ",\"y\":");
         Float(o, s.y);
-        o += ",\"dx\":";
+        Lit(o, ",\"dx\":");
         Float(o, s.dx);
-        o += ",\"dy\":";
+        Lit(o, ",\"dy\":");
         Float(o, s.dy);
-        o += ",\"angle\":";
+        Lit(o, ",\"angle\":");
         Float(o, s.angle);
         o += '}';
     });
     List(o, "explosions", g.explosionList, [&](const TExplosion& e) {
-        o += "{\"x\":";
+        Lit(o, "{\"x\":");
         Float(o, e.x);
-        o += ",\"y\":";
+        Lit(o, ",\"y\":");
         Float(o, e.y);
-        o += ",\"frame\":";
+        Lit(o, ",\"frame\":");
         Int(o, e.frame);
         o += '}';
     });
     List(o, "fruits", g.fruitList, [&](const TFruit& f) {
-        o += "{\"x\":";
+        Lit(o, "{\"x\":");
         Float(o, f.x);
-        o += ",\"y\":";
+        Lit(o, ",\"y\":");
         Float(o, f.y);
-        o += ",\"frame\":";
+        Lit(o, ",\"frame\":");
         Int(o, f.frame);
-        o += ",\"riseSpeed\":";
+        Lit(o, ",\"riseSpeed\":");
         Float(o, f.riseSpeed);
         o += '}';
     });
     List(o, "items", g.itemList, [&](const TItem& it) {
-        o += "{\"x\":";
+        Lit(o, "{\"x\":");
         Float(o, it.x);
-        o += ",\"y\":";
+        Lit(o, ",\"y\":");
         Float(o, it.y);
-        o += ",\"kind\":";
+        Lit(o, ",\"kind\":");
         Int(o, it.kind);
         o += '}';
     });
 
-    o += ",\"sounds\":";
+    Lit(o, ",\"sounds\":");
     StrList(o, pf.started);
-    o += ",\"stopped\":";
+    Lit(o, ",\"stopped\":");
     StrList(o, pf.stopped);
     if (draws) {
-        o += ",\"draws\":[";
+        Lit(o, ",\"draws\":[");
         for (std::size_t i = 0; i < pf.draws.size(); ++i) {
             if (i) o += ',';
             Draw(o, pf.draws[i]);
         }
         o += ']';
     }
-    o += "}\n";
+    Lit(o, "}\n");
     if (o.size() >= kFlushAt) Flush();
 }
 
 void DumpWriter::Exit(std::int64_t frame, int status) {
-    buf_ += "{\"frame\":";
+    Lit(buf_, "{\"frame\":");
     Int(buf_, frame);
-    buf_ += ",\"exit\":";
+    Lit(buf_, ",\"exit\":");
     Int(buf_, status);
-    buf_ += "}\n";
+    Lit(buf_, "}\n");
 }
 
 bool DumpWriter::Flush() {

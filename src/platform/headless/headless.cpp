@@ -9,6 +9,7 @@ bool HeadlessPlatform::OpenDisplay(int, int, int) {
 }
 
 void HeadlessPlatform::DrawImage(const Picture& p, int frame, float x, float y) {
+    if (!recordDraws) return;  // the most frequent call: not even the name is copied
     DrawOp op(DrawOp::Image);
     op.name = p.name;
     op.frame = frame;

@@ -16,7 +16,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zavok-headless [--seed N] [--clock-start MS] [--frames N] [--input FILE|-] [--dump FILE|-]\n"
-    "                      [--draws] [--from N]\n";
+    "                      [--draws] [--from N] [--verify FILE|-]\n";
+
+// More input than any game could need: refused before it fills the memory.
+constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
 
 template <typename T>
 bool WholeNumber(std::string_view s, T& v) {
@@ -25,15 +28,24 @@ bool WholeNumber(std::string_view s, T& v) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool ReadAll(const std::string& name, std::string& out) {
+// The whole file; false with the reason.
+bool ReadAll(const std::string& name, std::string& out, std::string& why) {
     const bool stdIn = name == "-";
     std::FILE* f = stdIn ? stdin : std::fopen(name.c_str(), "rb");
+    why = "cannot read";
     if (!f) return false;
     out.clear();
     char buf[1 << 15];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const bool ok = !std::ferror(f);
+    bool ok = true;
+    while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        out.append(buf, n);
+        if (out.size() > kMaxInputBytes) {
+            why = "refusing more than " + std::to_string(kMaxInputBytes >> 20) + " MB of";
+            ok = false;
+        }
+    }
+    ok = ok && !std::ferror(f);
     if (!stdIn) std::fclose(f);
     return ok;
 }
@@ -87,14 +99,22 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
         } else if (arg == "--from") {
             if (!need()) return false;
             if (!WholeNumber(value, out.from) || out.from < 0) return bad("a whole number from 0 on");
-        } else if (arg == "--input" || arg == "--dump") {
+        } else if (arg == "--input" || arg == "--dump" || arg == "--verify") {
             if (!need()) return false;
             if (value.empty()) return bad("a file name or '-'");
-            (arg == "--input" ? out.input : out.dump) = std::string(value);
+            (arg == "--input" ? out.input : arg == "--dump" ? out.dump : out.verify) = std::string(value);
         } else {
             error = "unknown option '" + std::string(arg) + "'";
             return false;
         }
+    }
+    if (out.verify && out.input) {
+        error = "--verify plays its own file: it cannot be given with --input";
+        return false;
+    }
+    if (out.verify && out.seed) {
+        error = "--verify takes the seed from the replay: it cannot be given with --seed";
+        return false;
     }
     return true;
 }
@@ -112,14 +132,16 @@ int RunHeadless(int argc, char** argv) {
     }
 
     InputScript script;
-    if (opt.input) {
+    if (opt.input || opt.verify) {
+        const std::string& name = opt.verify ? *opt.verify : *opt.input;
+        const char* what = opt.verify ? "replay" : "input";
         std::string text;
-        if (!ReadAll(*opt.input, text)) {
-            std::fprintf(stderr, "zavok-headless: cannot read the input '%s'\n", opt.input->c_str());
+        if (!ReadAll(name, text, error)) {
+            std::fprintf(stderr, "zavok-headless: %s the %s '%s'\n", error.c_str(), what, name.c_str());
             return 2;
         }
-        if (!ParseInputScript(text, script, error)) {
-            std::fprintf(stderr, "zavok-headless: input %s\n", error.c_str());
+        if (!(opt.verify ? ParseReplay(text, script, error) : ParseInputScript(text, script, error))) {
+            std::fprintf(stderr, "zavok-headless: %s %s\n", what, error.c_str());
             return 2;
         }
     }
@@ -145,14 +167,16 @@ int RunHeadless(int argc, char** argv) {
     }
 
     int status = 0;
+    std::int64_t verifiedFrames = 0;
     {
         std::optional<DumpWriter> dump;
         if (dumpFile) dump.emplace(dumpFile);
-        std::size_t next = 0;
+        std::size_t next = 0, nextHash = 0;
         std::int64_t frame = 0;
-        bool ended = false;
-        // What start-up played is reported with frame 1.
-        while (!opt.frames || frame < *opt.frames) {
+        bool ended = false, outOfStep = false;
+        // What start-up played is reported with frame 1. A replay being
+        // verified ends with its last line.
+        while ((!opt.frames || frame < *opt.frames) && (!opt.verify || frame < script.lastFrame)) {
             ++frame;
             while (next < script.events.size() && script.events[next].frame <= frame)
                 ApplyEvent(script.events[next++], platform);
@@ -160,12 +184,33 @@ int RunHeadless(int argc, char** argv) {
             ended = !game.Step();
             if (dump && frame >= opt.from) dump->Frame(frame, ScreenName(running), game, platform, opt.draws);
             platform.TakeFrame();
+            while (nextHash < script.hashes.size() && script.hashes[nextHash].frame < frame) ++nextHash;
+            if (nextHash < script.hashes.size() && script.hashes[nextHash].frame == frame) {
+                const std::uint64_t found = game.StateHash();
+                if (found != script.hashes[nextHash].hash) {
+                    std::fprintf(stderr, "zavok-headless: replay out of step at frame %lld: hash %s expected, %s found\n",
+                                 static_cast<long long>(frame), HashText(script.hashes[nextHash].hash).c_str(),
+                                 HashText(found).c_str());
+                    outOfStep = true;
+                    break;
+                }
+            }
             if (ended) break;
+        }
+        if (opt.verify && ended && !outOfStep && frame < script.lastFrame) {
+            std::fprintf(stderr,
+                         "zavok-headless: replay out of step at frame %lld: the game ended there, but the replay "
+                         "goes on to frame %lld\n",
+                         static_cast<long long>(frame), static_cast<long long>(script.lastFrame));
+            outOfStep = true;
         }
         if (ended) {
             status = game.exitStatus;
             if (dump) dump->Exit(frame, status);
         }
+        if (opt.verify) status = 0;
+        if (outOfStep) status = 3;
+        verifiedFrames = frame;
         if (dump && !dump->Flush()) {
             std::fprintf(stderr, "zavok-headless: cannot write the dump '%s'\n", opt.dump->c_str());
             status = 1;
@@ -174,6 +219,12 @@ int RunHeadless(int argc, char** argv) {
     if (dumpFile && dumpFile != stdout && std::fclose(dumpFile) != 0 && status == 0) {
         std::fprintf(stderr, "zavok-headless: cannot write the dump '%s'\n", opt.dump->c_str());
         status = 1;
+    }
+    if (opt.verify && status == 0) {
+        std::printf("verified: frames %lld screen %s score %d lives %d levelFrame %d hash %s\n",
+                    static_cast<long long>(verifiedFrames), ScreenName(game.screen), game.score, game.lives,
+                    game.levelFrame, HashText(game.StateHash()).c_str());
+        if (std::fflush(stdout) != 0) status = 1;
     }
     return status;
 }

@@ -12,6 +12,7 @@ struct HeadlessOptions {
     std::uint32_t clockStart = 1000;        // --clock-start
     std::optional<std::int64_t> frames;     // --frames; none = until the program ends
     std::optional<std::string> input;       // --input FILE, "-" = standard input
+    std::optional<std::string> verify;      // --verify FILE: play a replay and check its hashes
     std::optional<std::string> dump;        // --dump FILE, "-" = standard output
     bool draws = false;                     // --draws
     std::int64_t from = 1;                  // --from
@@ -23,7 +24,9 @@ struct HeadlessOptions {
 bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error);
 
 // The program: 0 when the game ended by itself or the frame count was
-// reached, 2 for a bad option or an unreadable input line.
+// reached, 2 for a bad option or an unreadable input line, 3 when a replay's
+// hash line does not match the game after its frame (or, with --verify, the
+// game ended before the replay did).
 int RunHeadless(int argc, char** argv);
 
 }  // namespace zavok

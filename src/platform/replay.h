@@ -1,0 +1,142 @@
+// Replays: the input of a game, frame by frame, as text, with the game's
+// state hash every 300 frames so that a replay that has gone out of step is
+// caught where it happens.
+//
+//   # zavok replay 1
+//   # seed 4711
+//   # version 0.1.0
+//   1 tap enter
+//   152 down space
+//   300 hash 0123456789abcdef
+//
+// The same lines ("FRAME EVENT [ARGUMENTS]") are the scripted input of
+// zavok-headless. The events of frame N are applied, in file order, just
+// before frame N runs; a hash line holds the state hash after frame N ran.
+// Free of any backend: the windowed program records and plays replays, the
+// headless one plays and checks them.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zavok {
+
+class Game;
+
+constexpr int kReplayFormat = 1;          // the "# zavok replay N" this program writes and reads
+constexpr std::int64_t kHashEvery = 300;  // frames between two hash lines
+
+struct ScriptEvent {
+    enum Kind : std::uint8_t { KeyDown, KeyUp, KeyTap, Click, JoyButton, JoyAxis, Quit };
+    std::int64_t frame = 1;  // applied just before this frame runs (frames count from 1)
+    Kind kind = KeyTap;
+    int code = 0;        // key code, joypad button, or axis (0 x, 1 y)
+    bool down = false;   // joypad button held or released
+    float value = 0.0f;  // axis reading, -1..1
+};
+
+// A "FRAME hash HEX16" line: the state hash after the frame ran.
+struct ScriptHash {
+    std::int64_t frame = 1;
+    std::uint64_t hash = 0;
+    std::int64_t line = 0;  // where it stands in the file, counted from 1
+};
+
+struct InputScript {
+    // The text starts with "# zavok replay 1": a replay, read strictly. Its
+    // header lines come before the first event, its lines are in frame order,
+    // and no multiple of 300 frames is passed without its hash line.
+    bool replay = false;
+    std::optional<std::uint64_t> seed;  // from a "# seed N" line
+    std::string gameVersion;            // from a "# version V" line
+    std::vector<ScriptEvent> events;    // by frame; file order within a frame
+    std::vector<ScriptHash> hashes;     // by frame, at most one a frame
+    std::int64_t lastFrame = 0;         // the highest frame of any event or hash line
+};
+
+// Reads a whole script. False when a line cannot be read; the error then
+// names the line, counted from 1 ("line 3: ...").
+bool ParseInputScript(std::string_view text, InputScript& out, std::string& error);
+
+// Reads a replay: a script that must start with the replay header and have
+// a seed. Same errors as ParseInputScript, and these.
+bool ParseReplay(std::string_view text, InputScript& out, std::string& error);
+
+// Feeds one event to the platform's input.
+void ApplyEvent(const ScriptEvent& e, Platform& pf);
+
+// The name of a key in a script: enter, esc, space, left, up, right, down,
+// p, or else its decimal code.
+std::string KeyName(int code);
+
+// A state hash as it stands in a hash line: 16 lower-case hex digits.
+std::string HashText(std::uint64_t hash);
+
+// The script lines of frame `frame` that turn the input `before` into
+// `after`, appended to `out`. What the game can tell apart is kept: each
+// key's held state and count of presses, the left mouse button's presses,
+// the joypad's buttons and axes as the game reads them, and the close
+// request.
+void AppendInputEvents(std::int64_t frame, const InputState& before, const InputState& after, std::string& out);
+
+// Writes the replay of a game as it is played: the header, then around each
+// frame the input that reached the game and, after every 300th frame, the
+// state hash.
+class ReplayRecorder {
+public:
+    ReplayRecorder(std::uint64_t seed, std::string_view gameVersion);
+
+    // Just before the next frame runs, with the input the game is about to
+    // see: its events are written.
+    void BeforeFrame(const InputState& in);
+    // Just after that frame ran (also when it ended the program).
+    void AfterFrame(const Game& game);
+
+    std::int64_t Frame() const { return frame_; }  // the last frame begun
+    // The text written since the last call, to be saved by the caller.
+    std::string TakeText();
+
+private:
+    // The input as the game left it after the last frame. It starts empty,
+    // as the input of a replay does, whatever the platform held at start-up.
+    InputState last_{};
+    std::int64_t frame_ = 0;
+    std::string text_;
+};
+
+// Reads a replay file. False with a message naming the file and, for a line
+// it cannot read, the line.
+bool LoadReplayFile(const std::string& path, InputScript& out, std::string& error);
+
+// Plays a replay into a platform whose own input must not reach the game:
+// the backend's keys, mouse and joypad are undone after each pumping of its
+// events, only a close request goes through. Past the replay's last frame
+// the game goes on with nothing held.
+class ReplayPlayer {
+public:
+    explicit ReplayPlayer(InputScript script) : script_(std::move(script)) {}
+
+    // After the backend has pumped its events into `in`.
+    void AfterPump(InputState& in);
+    // Just before the next frame runs: its events are applied.
+    void BeforeFrame(Platform& pf);
+    // Just after that frame ran. False, with the reason, when the replay's
+    // hash for the frame does not match the game.
+    bool AfterFrame(const Game& game, std::string& error);
+
+    std::int64_t Frame() const { return frame_; }  // the last frame begun
+    std::uint64_t Seed() const { return script_.seed.value_or(1); }  // the header's
+
+private:
+    InputScript script_;
+    InputState state_{};  // the game's input as the replay has made it
+    std::int64_t frame_ = 0;
+    std::size_t nextEvent_ = 0, nextHash_ = 0;
+};
+
+}  // namespace zavok

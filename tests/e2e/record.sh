@@ -1,0 +1,128 @@
+#!/bin/bash
+# The real program in a private X server records a game played with the
+# keyboard; zavok-headless plays the recording back with every hash matching
+# and the same way through the screens; the program plays it back in its
+# window, deaf to the real keyboard, and catches a replay gone out of step.
+# Usage: record.sh <zavok> <zavok-headless>
+set -u
+zavok=$(realpath "$1")
+headless=$(realpath "$2")
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+export SDL_AUDIODRIVER=dummy
+
+# start_game DIR ARGS...: the game in DIR; sets $game (its process) and $win.
+start_game() {
+    local dir=$1
+    shift
+    mkdir -p "$dir"
+    (cd "$dir" && exec "$zavok" --no-autopause "$@") >"$dir/out" 2>"$dir/err" &
+    game=$!
+    pids+=($game)
+    win=
+    for _ in $(seq 200); do
+        win=$(xdotool search --pid "$game" --name '^ZAVOK$' 2>/dev/null | head -1)
+        [ -n "$win" ] && break
+        sleep 0.05
+    done
+    [ -n "$win" ] || fail "no window called ZAVOK appeared: $(cat "$dir/err")"
+    xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+    sleep 0.5
+}
+# finish SECONDS: waits for the game to end by itself; sets $status.
+finish() {
+    ( sleep "$1"; kill "$game" 2>/dev/null ) &
+    local watchdog=$!
+    pids+=($watchdog)
+    wait "$game"
+    status=$?
+    kill "$watchdog" 2>/dev/null
+}
+
+# ---- a game recorded ----
+# PLAY; the level intro; flying right and firing, then climbing; Esc for
+# game over; Space to the title; Esc to leave.
+start_game "$work/rec" --record rec.txt
+xdotool key Return
+sleep 3.5
+xdotool keydown Right keydown space
+sleep 2
+xdotool keyup Right keydown Up
+sleep 1.5
+xdotool keyup Up keyup space
+xdotool key Escape
+sleep 1
+xdotool key space
+sleep 1
+xdotool key Escape
+finish 10
+[ "$status" -eq 0 ] || fail "the recording game ended with status $status: $(cat "$work/rec/err")"
+rec="$work/rec/rec.txt"
+[ -s "$rec" ] || fail "no recording written"
+[ "$(sed -n 1p "$rec")" = "# zavok replay 1" ] || fail "the recording does not start with its header: $(head -3 "$rec")"
+sed -n 2p "$rec" | grep -Eq '^# seed [0-9]+$' || fail "no seed on line 2: $(sed -n 2p "$rec")"
+sed -n 3p "$rec" | grep -Eq '^# version [0-9]+\.[0-9]+\.[0-9]+$' || fail "no version on line 3: $(sed -n 3p "$rec")"
+for event in ' down right$' ' up right$' ' down space$' ' down up$' ' (tap|down) esc$' ' hash [0-9a-f]{16}$'; do
+    grep -Eq -- "$event" "$rec" || fail "the recording has no line matching '$event'"
+done
+echo "recorded $(grep -c '' "$rec") lines, $(grep -c ' hash ' "$rec") hash lines"
+
+# ---- played back headless ----
+mkdir "$work/verify"
+(cd "$work/verify" && "$headless" --verify "$rec" --dump dump.jsonl) >"$work/verify/out" 2>"$work/verify/err"
+status=$?
+[ "$status" -eq 0 ] || fail "--verify ended with $status: $(cat "$work/verify/err")"
+verified=$(cat "$work/verify/out")
+echo "$verified"
+[[ "$verified" =~ ^verified:\ frames\ ([0-9]+)\ screen\ exit\ score\ [0-9]+\ lives\ [0-9-]+\ levelFrame\ [0-9]+\ hash\ [0-9a-f]{16}$ ]] ||
+    fail "unexpected report: $verified"
+frames=${BASH_REMATCH[1]}
+last_line=$(tail -n 1 "$rec" | cut -d' ' -f1)
+[ "$frames" = "$last_line" ] || fail "verified $frames frames, but the recording ends at frame $last_line"
+[ "$(tail -n 1 "$work/verify/dump.jsonl")" = "{\"frame\":$frames,\"exit\":0}" ] || fail "the replay did not end the program"
+# The screens in the order they ran: title, intro, level, game over, title.
+path=$(grep -o '"screen":"[a-z]*"' "$work/verify/dump.jsonl" | cut -d'"' -f4 | uniq | tr '\n' ' ')
+echo "screens: $path"
+[ "$path" = "title intro level gameover title " ] || fail "the replay went through: $path"
+
+# ---- played back in the window: the real keyboard does not count ----
+cp "$rec" "$work/replay.txt"
+start_game "$work/replay" --replay "$work/replay.txt"
+# Into the level, Esc would end the game at once and put it out of step.
+sleep 4.5
+xdotool key Escape
+xdotool key Escape
+finish $(( frames / 60 + 10 ))
+[ "$status" -eq 0 ] || fail "the window replay ended with status $status: $(cat "$work/replay/err")"
+[ -s "$work/replay/err" ] && fail "the window replay complained: $(cat "$work/replay/err")"
+
+# ---- a replay out of step, in the window ----
+first_hash=$(grep -m1 ' hash ' "$rec" | cut -d' ' -f1)
+sed -E "0,/ hash /s/ hash [0-9a-f]{16}$/ hash 0123456789abcdef/" "$rec" >"$work/bad.txt"
+start_game "$work/bad" --replay "$work/bad.txt"
+finish $(( first_hash / 60 + 10 ))
+[ "$status" -eq 3 ] || fail "a tampered replay ended with status $status"
+grep -q "replay out of step at frame $first_hash" "$work/bad/err" || fail "no out-of-step message: $(cat "$work/bad/err")"
+
+# A replay that cannot be read is refused before any window opens.
+printf '# seed 4\n1 tap enter\n' >"$work/plain.txt"
+"$zavok" --replay "$work/plain.txt" >"$work/out" 2>"$work/err"
+[ $? -eq 2 ] || fail "a replay without its header was not refused with status 2"
+grep -q "line 1" "$work/err" || fail "the refusal does not name the line: $(cat "$work/err")"
+echo "PASS"

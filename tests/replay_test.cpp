@@ -1,0 +1,664 @@
+// Replays: the recorder's lines for each change of input, the reader's
+// header and hash lines, a recorded game played back by zavok-headless, and
+// files that are damaged or hostile.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/dump.h"
+#include "platform/headless/headless.h"
+#include "platform/random.h"
+#include "platform/replay.h"
+#include "shell/game.h"
+
+namespace zavok {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// ---- the recorder: a change of input and the lines it becomes ----
+
+TEST(ReplayRecorder, EachChangeOfInputBecomesLinesThatReproduceIt) {
+    using Poke = std::function<void(InputState&)>;
+    struct Case {
+        const char* what;
+        Poke before, after;  // after is applied on top of before
+        std::vector<std::string> lines;
+    };
+    const Poke none = [](InputState&) {};
+    const auto key = [](std::size_t k, bool held, int presses) {
+        return [=](InputState& in) {
+            in.held[k] = held;
+            in.presses[k] += presses;
+        };
+    };
+    const Case cases[] = {
+        {"nothing", none, none, {}},
+        {"a key goes down", none, key(vk::Right, true, 1), {"7 down right"}},
+        {"a held key is let go", key(vk::Left, true, 0), key(vk::Left, false, 0), {"7 up left"}},
+        {"pressed and let go between two frames", none, key(vk::Space, false, 1), {"7 tap space"}},
+        {"held, let go and pressed again", key(vk::Up, true, 0), key(vk::Up, true, 1), {"7 tap up"}},
+        {"down, up, down", none, key(vk::Enter, true, 2), {"7 down enter", "7 tap enter"}},
+        {"held, pressed again, let go", key(vk::Esc, true, 0), key(vk::Esc, false, 1), {"7 tap esc", "7 up esc"}},
+        {"three taps of a key without a name", none, key(65, false, 3), {"7 tap 65", "7 tap 65", "7 tap 65"}},
+        {"presses the game has not read yet stay", key(vk::Down, false, 2), key(vk::Down, true, 1), {"7 down down"}},
+        {"p and the highest code", none,
+         [&](InputState& in) { key(vk::P, true, 1)(in); key(255, true, 1)(in); },
+         {"7 down p", "7 down 255"}},
+        {"two left clicks; the right button is not the game's", none,
+         [](InputState& in) {
+             in.mousePresses[1] += 2;
+             in.mousePresses[3] += 1;
+         },
+         {"7 click", "7 click"}},
+        {"a joypad comes with a button held and its stick pushed", none,
+         [](InputState& in) {
+             in.joyPresent = true;
+             in.joyButtons[31] = true;
+             in.joyAxes = {-1.0f, 0.1f};
+         },
+         {"7 joy-button 31 down", "7 joy-axis x -1", "7 joy-axis y 0.1"}},
+        {"a joypad comes at rest", none, [](InputState& in) { in.joyPresent = true; }, {}},
+        {"the joypad goes while in use",
+         [](InputState& in) {
+             in.joyPresent = true;
+             in.joyButtons[2] = true;
+             in.joyAxes = {1.0f, -0.3333333432674407958984375f};
+         },
+         [](InputState& in) {
+             in.joyPresent = false;
+             in.joyButtons.fill(false);
+             in.joyAxes = {0.0f, 0.0f};
+         },
+         {"7 joy-button 2 up", "7 joy-axis x 0", "7 joy-axis y 0"}},
+        {"an axis moves by the smallest step",
+         [](InputState& in) {
+             in.joyPresent = true;
+             in.joyAxes[1] = 0.5f;
+         },
+         [](InputState& in) { in.joyAxes[1] = 0.50000006f; },
+         {"7 joy-axis y 0.50000006"}},
+        {"the window is closed", none, [](InputState& in) { in.quit = true; }, {"7 quit"}},
+        {"a close request already seen", [](InputState& in) { in.quit = true; }, none, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputState before{}, after{};
+        c.before(before);
+        after = before;
+        c.after(after);
+        std::string text;
+        AppendInputEvents(7, before, after, text);
+        EXPECT_EQ(Lines(text), c.lines);
+
+        // Read back and applied to a platform in the state before, the lines
+        // give the game the very input it had.
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(ParseInputScript(text, script, error)) << error;
+        HeadlessPlatform pf;
+        pf.Input() = before;
+        for (const ScriptEvent& e : script.events) ApplyEvent(e, pf);
+        const InputState& got = pf.Input();
+        EXPECT_EQ(got.held, after.held);
+        EXPECT_EQ(got.presses, after.presses);
+        EXPECT_EQ(got.mousePresses[1], after.mousePresses[1]);
+        for (int b = 0; b < kJoyButtons; ++b) {
+            const bool want = after.joyPresent && after.joyButtons[static_cast<std::size_t>(b)];
+            EXPECT_EQ(pf.JoyButtonDown(b), want) << "button " << b;
+        }
+        for (int a = 0; a < 2; ++a) {
+            const float want = after.joyPresent ? after.joyAxes[static_cast<std::size_t>(a)] : 0.0f;
+            EXPECT_EQ(pf.JoyAxis(a), want) << "axis " << a;
+        }
+        EXPECT_EQ(got.quit, after.quit);
+    }
+}
+
+TEST(ReplayRecorder, HeaderFirstThenEventsAndAHashEvery300Frames) {
+    HeadlessPlatform pf;
+    Game game(pf, GameOptions{0, 31337});
+    ASSERT_TRUE(game.Startup());
+    // A joypad already plugged in at start-up, its button 5 held: a replay
+    // starts with no joypad, so the first frame must say so.
+    pf.Input().joyPresent = true;
+    pf.Input().joyButtons[5] = true;
+    ReplayRecorder rec(31337, "9.8.7");
+    std::vector<std::uint64_t> hashes;
+    for (int frame = 1; frame <= 601; ++frame) {
+        if (frame == 2) pf.TapKey(vk::Enter);
+        if (frame == 450) pf.KeyEvent(vk::Up, true);
+        rec.BeforeFrame(pf.Input());
+        ASSERT_TRUE(game.Step());
+        rec.AfterFrame(game);
+        pf.TakeFrame();
+        if (frame % 300 == 0) hashes.push_back(game.StateHash());
+    }
+    EXPECT_EQ(rec.Frame(), 601);
+    const std::vector<std::string> want = {
+        "# zavok replay 1", "# seed 31337",    "# version 9.8.7",
+        "1 joy-button 5 down", "2 tap enter", "300 hash " + HashText(hashes[0]),
+        "450 down up",      "600 hash " + HashText(hashes[1]),
+    };
+    EXPECT_EQ(Lines(rec.TakeText()), want);
+    EXPECT_EQ(rec.TakeText(), "");  // taken once
+    EXPECT_EQ(HashText(0x0123456789abcdefull), "0123456789abcdef");
+    EXPECT_EQ(HashText(0xf), "000000000000000f");
+}
+
+// ---- the reader: hash and header lines ----
+
+TEST(ReplayScript, HashAndHeaderLinesAreRead) {
+    const std::string text =
+        "# zavok replay 1\r\n"
+        "# seed 18446744073709551615\n"
+        "# version 0.1.0-rc1\n"
+        "# strategy weave\n"
+        "1 tap enter\n"
+        "300 hash ffffffffffffffff\n"
+        "301 down space\n"
+        "600\thash  0000000000000001\n"
+        "777 hash 00000000000000ab\n";
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(text, s, error)) << error;
+    EXPECT_TRUE(s.replay);
+    EXPECT_EQ(*s.seed, 18446744073709551615ull);
+    EXPECT_EQ(s.gameVersion, "0.1.0-rc1");
+    ASSERT_EQ(s.events.size(), 2u);
+    ASSERT_EQ(s.hashes.size(), 3u);
+    EXPECT_EQ(s.hashes[0].frame, 300);
+    EXPECT_EQ(s.hashes[0].hash, 0xffffffffffffffffull);
+    EXPECT_EQ(s.hashes[0].line, 6);
+    EXPECT_EQ(s.hashes[1].hash, 1u);
+    EXPECT_EQ(s.hashes[2].frame, 777);
+    EXPECT_EQ(s.hashes[2].hash, 0xabu);
+    EXPECT_EQ(s.lastFrame, 777);
+
+    // A plain script may carry hash lines too, in any order; a "# version"
+    // line is only a comment there.
+    ASSERT_TRUE(ParseInputScript("# version one two\n900 hash 0000000000000002\n5 tap esc\n30 hash "
+                                 "0000000000000003\n",
+                                 s, error))
+        << error;
+    EXPECT_FALSE(s.replay);
+    ASSERT_EQ(s.hashes.size(), 2u);
+    EXPECT_EQ(s.hashes[0].frame, 30);
+    EXPECT_EQ(s.hashes[1].frame, 900);
+    EXPECT_EQ(s.lastFrame, 900);
+}
+
+TEST(ReplayScript, BadHashAndHeaderLinesAreNamed) {
+    const std::string head = "# zavok replay 1\n# seed 3\n";  // lines 1 and 2
+    struct Case {
+        std::string text;
+        int line;
+        const char* says;
+        bool replayOnly = false;  // only ParseReplay refuses it
+    } cases[] = {
+        {"5 hash 0123456789ABCDEF", 1, "lower-case"},
+        {"5 hash 0123456789abcde", 1, "16"},
+        {"5 hash 0123456789abcdef0", 1, "16"},
+        {"5 hash 0123456789abcdeg", 1, "16"},
+        {"5 hash 0x23456789abcdef", 1, "16"},
+        {"5 hash -123456789abcdef", 1, "16"},
+        {"5 hash", 1, "16 hex digits"},
+        {"5 hash 0123456789abcdef extra", 1, "unexpected 'extra'"},
+        {"0 hash 0123456789abcdef", 1, "from 1 on"},
+        {"99999999999999999999 hash 0123456789abcdef", 1, "too large"},
+        {"1 tap enter\n9223372036854775808 tap enter", 2, "too large"},
+        {"7 hash 0123456789abcdef\n\n7 hash 0123456789abcdef", 3, "second hash line for frame 7"},
+        {"# note\n# zavok replay 1\n# seed 3", 2, "first line"},
+        {"# zavok replay 2\n# seed 3", 1, "format '2'"},
+        {"# zavok replay\n# seed 3", 1, "format number"},
+        {"# zavok replay 1 again\n# seed 3", 1, "format number"},
+        {"# zavok replay 1\n1 tap enter\n# seed 3", 2, "no '# seed'"},
+        {"# zavok replay 1\n# version 1\n", 2, "without a '# seed'"},
+        {"# zavok replay 1", 1, "without a '# seed'"},
+        {head + "# seed 4", 3, "second '# seed'"},
+        {head + "# version 1\n# version 2", 4, "second '# version'"},
+        {head + "# version", 3, "one word"},
+        {head + "# version 1 2", 3, "one word"},
+        {head + "1 tap enter\n# version 1", 4, "in the header"},
+        {head + "5 tap enter\n4 tap esc", 4, "frame order"},
+        {head + "5 tap enter\n5 hash 0123456789abcdef\n5 tap esc", 5, "after the hash line"},
+        {head + "9 hash 0123456789abcdef\n8 hash 0123456789abcdef", 4, "frame order"},
+        {head + "9 hash 0123456789abcdef\n9 hash 0123456789abcdef", 4, "second hash line"},
+        {head + "299 tap enter\n300 tap esc\n301 tap esc", 5, "frame 300, which has no hash line"},
+        {head + "300 hash 0123456789abcdef\n900 hash 0123456789abcdef", 4, "frame 600, which has no hash line"},
+        {head + "9000000000000000000 tap enter", 3, "no hash line"},
+        {"1 tap enter\n", 1, "starts with the line '# zavok replay 1'", true},
+        {"", 1, "starts with", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        InputScript s;
+        std::string error;
+        if (!c.replayOnly) {
+            EXPECT_FALSE(ParseInputScript(c.text, s, error));
+            EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << error;
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        } else {
+            EXPECT_TRUE(ParseInputScript(c.text, s, error)) << error;
+        }
+        error.clear();
+        EXPECT_FALSE(ParseReplay(c.text, s, error));
+        EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+// ---- the program ----
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+class ReplayRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("zavok-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream f(Path(name), std::ios::binary);
+        f << text;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream f(Path(name), std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+
+    // Runs zavok-headless in a fresh directory of its own (no best-score
+    // file), under a time limit so that a hang fails instead of stalling.
+    RunResult Exec(const std::string& args) {
+        const fs::path run = dir_ / ("run" + std::to_string(++runs_));
+        fs::create_directories(run);
+        const std::string cmd =
+            "cd '" + run.string() + "' && timeout 120 '" ZAVOK_HEADLESS_BIN "' " + args + " 2>'" + Path("stderr.txt") + "'";
+        RunResult r;
+        std::FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[1 << 15];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        const int ws = pclose(p);
+        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+        r.err = Read("stderr.txt");
+        return r;
+    }
+
+    fs::path dir_;
+    int runs_ = 0;
+};
+
+// Plays a game in this process as a windowed program would: a "backend"
+// pokes the platform's input between frames (several changes in one frame,
+// a joypad coming and going, clicks), the recorder writes what reached the
+// game. Returns the recording; `dump` gets the game's JSON Lines.
+struct RecordedGame {
+    std::string replay;
+    std::string dump;
+    std::int64_t frames = 0;
+    bool levelSeen = false;
+    bool ended = false;
+    std::string verified;  // what --verify must print for it
+};
+
+// The game keeps its best score in the working directory: each game here
+// runs in a fresh one, as zavok-headless does in Exec.
+class InDirectory {
+public:
+    explicit InDirectory(const fs::path& dir) : home_(fs::current_path()) {
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    ~InDirectory() { fs::current_path(home_); }
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+
+private:
+    fs::path home_;
+};
+
+std::string ReadAll(std::FILE* f) {
+    std::string out;
+    std::rewind(f);
+    char buf[1 << 15];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    return out;
+}
+
+RecordedGame PlayAndRecord(const fs::path& dir, std::uint64_t seed, std::int64_t quitAt) {
+    RecordedGame out;
+    InDirectory cwd(dir);
+    HeadlessPlatform pf(1000);
+    pf.recordDraws = false;
+    Game game(pf, GameOptions{0, seed});
+    if (!game.Startup()) return out;
+    ReplayRecorder rec(seed, "test");
+    std::FILE* dumpFile = std::tmpfile();
+    Random noise;
+    noise.Seed(seed);
+    const int keys[] = {vk::Left, vk::Right, vk::Up, vk::Down, vk::Space, 200};
+    {
+        DumpWriter dump(dumpFile);
+        for (std::int64_t frame = 1;; ++frame) {
+            InputState& in = pf.Input();
+            if (frame == 3) pf.MouseClick(1);  // PLAY
+            if (frame == quitAt) in.quit = true;
+            if (frame > 160 && frame < 1100) {
+                for (int n = noise.Int(0, 2); n > 0; --n) {
+                    const int k = keys[noise.Int(0, 5)];
+                    switch (noise.Int(0, 9)) {
+                        case 0: pf.KeyEvent(k, true); break;
+                        case 1: pf.KeyEvent(k, false); break;
+                        case 2:  // pressed and let go within one frame
+                            pf.KeyEvent(k, true);
+                            pf.KeyEvent(k, false);
+                            break;
+                        case 3: in.joyPresent = !in.joyPresent; break;
+                        case 4: in.joyButtons[1] = !in.joyButtons[1]; break;
+                        case 5: in.joyAxes[0] = static_cast<float>(noise.Int(-1, 1)); break;
+                        case 6: in.joyAxes[1] = noise.Real(-1.0f, 1.0f); break;
+                        case 7: pf.MouseClick(noise.Int(1, 3)); break;
+                        default: break;
+                    }
+                }
+            }
+            // Then out: Esc to game over, Space to the title, Esc. A click
+            // left pending from the level starts a new game on the title
+            // first, so this goes on until the game has ended.
+            if (frame >= 1100 && frame % 10 == 0) pf.TapKey(game.screen == Screen::GameOver ? vk::Space : vk::Esc);
+            rec.BeforeFrame(pf.Input());
+            const Screen running = game.screen;
+            const bool goesOn = game.Step();
+            rec.AfterFrame(game);
+            dump.Frame(frame, ScreenName(running), game, pf, false);
+            pf.TakeFrame();
+            out.levelSeen = out.levelSeen || running == Screen::Level;
+            out.frames = frame;
+            if (!goesOn) {
+                out.ended = true;
+                dump.Exit(frame, game.exitStatus);
+                break;
+            }
+            if (frame > 5000) break;  // never: the script ends the game
+        }
+    }
+    out.dump = ReadAll(dumpFile);
+    std::fclose(dumpFile);
+    out.replay = rec.TakeText();
+    out.verified = "verified: frames " + std::to_string(out.frames) + " screen " + ScreenName(game.screen) +
+                   " score " + std::to_string(game.score) + " lives " + std::to_string(game.lives) + " levelFrame " +
+                   std::to_string(game.levelFrame) + " hash " + HashText(game.StateHash()) + "\n";
+    return out;
+}
+
+TEST_F(ReplayRun, ARecordedGamePlaysBackTheSameFrameForFrame) {
+    // One game left through game over, title and Esc; one closed in the level.
+    for (const std::int64_t quitAt : {std::int64_t{-1}, std::int64_t{777}}) {
+        SCOPED_TRACE("quit at " + std::to_string(quitAt));
+        const RecordedGame g = PlayAndRecord(Path("play" + std::to_string(quitAt)), 4242, quitAt);
+        ASSERT_TRUE(g.ended);
+        ASSERT_GT(g.frames, 300);
+        EXPECT_TRUE(g.levelSeen);
+        const std::vector<std::string> rec = Lines(g.replay);
+        ASSERT_GE(rec.size(), 4u);
+        EXPECT_EQ(rec[1], "# seed 4242");
+        EXPECT_NE(g.replay.find(" joy-axis y "), std::string::npos);  // the noise reached the recording
+        EXPECT_NE(g.replay.find(" click\n"), std::string::npos);
+        EXPECT_NE(g.replay.find(" tap "), std::string::npos);
+        if (quitAt > 0) {
+            EXPECT_EQ(rec.back(), std::to_string(quitAt) + " quit");
+        }
+        Write("rec.txt", g.replay);
+
+        const RunResult played = Exec("--input '" + Path("rec.txt") + "' --dump -");
+        EXPECT_EQ(played.status, 0) << played.err;
+        EXPECT_EQ(played.err, "");
+        EXPECT_EQ(played.out, g.dump);  // every frame, to the last float
+
+        const RunResult verified = Exec("--verify '" + Path("rec.txt") + "'");
+        EXPECT_EQ(verified.status, 0) << verified.err;
+        EXPECT_EQ(verified.out, g.verified);
+        EXPECT_NE(g.verified.find(" screen exit score "), std::string::npos) << g.verified;
+    }
+}
+
+TEST_F(ReplayRun, AReplayOutOfStepIsCaughtAtItsFrame) {
+    const RecordedGame g = PlayAndRecord(Path("play"), 99, -1);
+    ASSERT_TRUE(g.ended);
+    ASSERT_GE(g.frames, 900);
+    // The hash of frame 600 with one digit changed.
+    std::string tampered = g.replay;
+    const auto at = tampered.find("\n600 hash ");
+    ASSERT_NE(at, std::string::npos);
+    char& digit = tampered[at + 10 + 7];
+    digit = digit == '0' ? '1' : '0';
+    Write("tampered.txt", tampered);
+
+    const RunResult input = Exec("--input '" + Path("tampered.txt") + "' --dump -");
+    EXPECT_EQ(input.status, 3);
+    EXPECT_NE(input.err.find("replay out of step at frame 600"), std::string::npos) << input.err;
+    const std::vector<std::string> frames = Lines(input.out);
+    ASSERT_EQ(frames.size(), 600u);  // it stops with that frame
+    EXPECT_EQ(frames.back().rfind("{\"frame\":600,", 0), 0u);
+
+    const RunResult verify = Exec("--verify '" + Path("tampered.txt") + "'");
+    EXPECT_EQ(verify.status, 3);
+    EXPECT_NE(verify.err.find("replay out of step at frame 600"), std::string::npos) << verify.err;
+    EXPECT_EQ(verify.out, "");
+
+    // A replay with a different seed goes out of step at its first hash.
+    std::string reseeded = g.replay;
+    reseeded.replace(reseeded.find("# seed 99\n"), 10, "# seed 98\n");
+    Write("reseeded.txt", reseeded);
+    const RunResult seed = Exec("--verify '" + Path("reseeded.txt") + "'");
+    EXPECT_EQ(seed.status, 3);
+    EXPECT_NE(seed.err.find("replay out of step at frame 300"), std::string::npos) << seed.err;
+
+    // The game ends (Esc on the title) while the replay still goes on.
+    Write("longer.txt", g.replay + std::to_string(g.frames + 2) + " tap enter\n");
+    const RunResult longer = Exec("--verify '" + Path("longer.txt") + "'");
+    EXPECT_EQ(longer.status, 3);
+    EXPECT_NE(longer.err.find("replay out of step at frame " + std::to_string(g.frames)), std::string::npos)
+        << longer.err;
+
+    // --frames cuts the check short: what ran is verified.
+    const RunResult part = Exec("--verify '" + Path("tampered.txt") + "' --frames 599");
+    EXPECT_EQ(part.status, 0) << part.err;
+    EXPECT_EQ(part.out.rfind("verified: frames 599 screen ", 0), 0u) << part.out;
+}
+
+// The windowed program's playback, with a backend that keeps pumping real
+// input (keys, clicks, a joypad) and now and then pumps twice for one frame,
+// as it does while paused.
+TEST_F(ReplayRun, PlayedInAWindowOnlyTheReplayAndACloseRequestReachTheGame) {
+    const RecordedGame g = PlayAndRecord(Path("play"), 4242, -1);
+    ASSERT_TRUE(g.ended);
+    // The recording up to frame 400 (in the level), ending with Right held.
+    std::string cut;
+    for (const std::string& line : Lines(g.replay))
+        if (line[0] == '#' || std::stoll(line) <= 400) cut += line + "\n";
+    cut += "400 down right\n";
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(cut, script, error)) << error;
+    const std::vector<std::string> recorded = Lines(g.dump);
+
+    for (const bool tampered : {false, true}) {
+        SCOPED_TRACE(tampered ? "tampered" : "as recorded");
+        InputScript s = script;
+        if (tampered) s.hashes[0].hash ^= 1;
+        InDirectory cwd(Path(tampered ? "window-tampered" : "window"));
+        HeadlessPlatform pf(1000);
+        pf.recordDraws = false;
+        ReplayPlayer player(std::move(s));
+        Game game(pf, GameOptions{0, player.Seed()});
+        ASSERT_TRUE(game.Startup());
+        pf.Input().joyPresent = true;  // a real joypad, open from the start
+        Random noise;
+        noise.Seed(5);
+        std::FILE* dumpFile = std::tmpfile();
+        std::int64_t ended = 0;
+        std::string outOfStep;
+        {
+            DumpWriter dump(dumpFile);
+            for (std::int64_t frame = 1; frame <= 500 && !ended && outOfStep.empty(); ++frame) {
+                for (int pumps = noise.Int(1, 2); pumps > 0; --pumps) {
+                    InputState& real = pf.Input();
+                    pf.KeyEvent(vk::Esc, true);
+                    pf.KeyEvent(vk::P, noise.Int(0, 1) == 1);
+                    pf.TapKey(vk::Enter);
+                    pf.MouseClick(1);
+                    real.joyButtons[2] = noise.Int(0, 1) == 1;
+                    real.joyAxes[0] = -1.0f;
+                    if (frame == 450) real.quit = true;  // the window's close button
+                    player.AfterPump(real);
+                }
+                player.BeforeFrame(pf);
+                EXPECT_EQ(player.Frame(), frame);
+                if (frame == 400 || frame == 401) {
+                    EXPECT_EQ(pf.KeyDown(vk::Right), frame == 400);  // the replay over, nothing is held
+                }
+                const Screen running = game.screen;
+                const bool goesOn = game.Step();
+                dump.Frame(frame, ScreenName(running), game, pf, false);
+                pf.TakeFrame();
+                if (!player.AfterFrame(game, error)) outOfStep = error;
+                if (!goesOn) ended = frame;
+            }
+        }
+        const std::vector<std::string> played = Lines(ReadAll(dumpFile));
+        std::fclose(dumpFile);
+        if (tampered) {
+            EXPECT_EQ(outOfStep.rfind("replay out of step at frame 300: hash ", 0), 0u) << outOfStep;
+            EXPECT_EQ(played.size(), 300u);
+            continue;
+        }
+        EXPECT_EQ(outOfStep, "");
+        EXPECT_EQ(ended, 450);  // the close request got through
+        ASSERT_GE(played.size(), 450u);
+        for (std::size_t i = 0; i < 399; ++i) ASSERT_EQ(played[i], recorded[i]) << "frame " << i + 1;
+        EXPECT_NE(played[400], recorded[400]);  // Right held from frame 400 on, not in the recording
+    }
+}
+
+TEST_F(ReplayRun, DamagedAndHostileFilesEndWithTheLineNamed) {
+    const std::string head = "# zavok replay 1\n# seed 5\n# version 0.1.0\n";  // lines 1 to 3
+    std::string junk;
+    Random bytes;
+    bytes.Seed(7);
+    for (int i = 0; i < 5000; ++i) junk += static_cast<char>(bytes.Int(0, 255));
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string says;  // on standard error
+    } cases[] = {
+        {"no header", "# seed 5\n1 tap enter\n", "line 1: a replay starts with"},
+        {"an empty file", "", "line 1: a replay starts with"},
+        {"a huge frame", head + "1 tap enter\n99999999999999999999999 tap enter\n", "line 5: the frame"},
+        {"a far frame", head + "1 tap enter\n9223372036854775807 tap esc\n", "line 5: frame 9223372036854775807"},
+        {"a 10 MB line", head + std::string(10 << 20, '7') + " tap enter\n", "line 4: the frame '7777"},
+        {"a 10 MB line of words", head + "1 tap" + std::string(10 << 20, ' ') + "enter x\n", "line 4: unexpected"},
+        {"NUL bytes", head + "1 tap en\0ter\n"s, "line 4: unknown key 'en?ter'"},
+        {"binary junk", head + junk, "line "},
+        {"events out of order", head + "10 tap enter\n9 tap esc\n", "line 5: frame 9 comes after frame 10"},
+        {"cut inside a line", head + "1 tap enter\n300 hash 4c39af", "line 5: the hash '4c39af'"},
+        {"cut after the frame", head + "1 tap enter\n30", "line 5: an event is missing"},
+        {"a second seed", head + "# seed 6\n", "line 4: a second '# seed'"},
+        {"a gap in the hashes", head + "1 tap enter\n301 tap esc\n", "line 5: frame 301 is past frame 300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("bad.txt", c.text);
+        const RunResult r = Exec("--verify '" + Path("bad.txt") + "' --dump -");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("zavok-headless: replay " + c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_LT(r.err.size(), 300u);  // one short line, junk not echoed
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    }
+
+    // A long comment is only a comment.
+    Write("comment.txt", head + "# " + std::string(10 << 20, 'c') + "\n1 tap enter\n2 tap esc\n");
+    const RunResult comment = Exec("--verify '" + Path("comment.txt") + "'");
+    EXPECT_EQ(comment.status, 0) << comment.err;
+    EXPECT_EQ(comment.out.rfind("verified: frames 2 screen intro ", 0), 0u) << comment.out;
+
+    // Without its header, the same lines are a plain input script.
+    Write("plain.txt", "# seed 5\n1 tap enter\n3 tap esc\n");
+    const RunResult plain = Exec("--input '" + Path("plain.txt") + "' --frames 3 --dump -");
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(Lines(plain.out).size(), 3u);
+
+    // Command lines that make no sense.
+    for (const char* args : {"--verify", "--verify x --input y", "--verify x --seed 3", "--verify="}) {
+        const RunResult bad = Exec(args);
+        EXPECT_EQ(bad.status, 2) << args;
+        EXPECT_NE(bad.err.find("usage:"), std::string::npos) << args;
+    }
+    const RunResult missing = Exec("--verify '" + Path("no-such-file.txt") + "'");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("cannot read the replay"), std::string::npos) << missing.err;
+}
+
+// ---- the replays kept with the tests ----
+
+TEST_F(ReplayRun, KeptReplaysVerifyToTheirExpectedEnd) {
+    const fs::path replays = fs::path(ZAVOK_SOURCE_DIR) / "tests" / "replays";
+    std::ifstream list(replays / "expected.txt");
+    ASSERT_TRUE(list) << "no tests/replays/expected.txt";
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(list, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        const std::string file = line.substr(0, space);
+        SCOPED_TRACE(file);
+        listed.push_back(file);
+        const RunResult r = Exec("--verify '" + (replays / file).string() + "'");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, line.substr(space + 1) + "\n");
+    }
+    EXPECT_FALSE(listed.empty());
+    // Every replay kept here has its expected end written down.
+    for (const auto& entry : fs::directory_iterator(replays)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".txt" && name != "expected.txt") {
+            EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name << " is not in expected.txt";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zavok
