@@ -145,15 +145,34 @@ TEST_F(SdlSoundTest, TheMusicLoopsUntilItIsStopped) {
     EXPECT_TRUE(Silent(out, stopped + 8 * 4096, static_cast<long>(out.size()) * 2));
 }
 
+TEST_F(SdlSoundTest, PauseHoldsTheMusicToo) {
+    const PlaybackId music = pf->PlaySound(pf->LoadSound("intro.ogg", true));
+    ASSERT_NE(music, 0);
+    const long start = Written();
+    WaitForOutput(start + kBytesPerSecond);
+    pf->SetPaused(true);
+    const long paused = Written();
+    WaitForOutput(paused + kBytesPerSecond);
+    const long resumed = Written();
+    pf->SetPaused(false);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    WaitForOutput(resumed + kBytesPerSecond);
+    const auto out = Finish();
+    EXPECT_FALSE(Silent(out, start + kBytesPerSecond / 4, paused - 16384)) << "playing before the pause";
+    EXPECT_TRUE(Silent(out, paused + 8 * 4096, resumed)) << "silent while paused";
+    EXPECT_FALSE(Silent(out, resumed + 8 * 4096, resumed + kBytesPerSecond)) << "playing again after it";
+}
+
 TEST_F(SdlSoundTest, PlaybackIdsStopOnlyTheirOwnPlayback) {
-    const SoundId loop = pf->LoadSound("inGame1.ogg", true);
+    // Decoded whole as an effect: long enough to outlast the checks below.
+    const SoundId longEffect = pf->LoadSound("intro.ogg", false);
     const SoundId effect = pf->LoadSound("Fruit_snd3.wav", false);
 
     // Every channel busy: the oldest playback gives way to the new one.
     std::vector<PlaybackId> ids;
-    for (int i = 0; i < 32; ++i) ids.push_back(pf->PlaySound(loop));
+    for (int i = 0; i < 32; ++i) ids.push_back(pf->PlaySound(longEffect));
     EXPECT_EQ(Mix_Playing(-1), 32);
-    const PlaybackId newest = pf->PlaySound(loop);
+    const PlaybackId newest = pf->PlaySound(longEffect);
     ASSERT_NE(newest, 0);
     EXPECT_EQ(Mix_Playing(-1), 32);
     pf->StopPlayback(ids[0]);
@@ -173,11 +192,61 @@ TEST_F(SdlSoundTest, PlaybackIdsStopOnlyTheirOwnPlayback) {
     while (Mix_Playing(-1) > 0 && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(Mix_Playing(-1), 0);
-    const PlaybackId music = pf->PlaySound(loop);
+    const PlaybackId next = pf->PlaySound(longEffect);
     pf->StopPlayback(fx);
-    EXPECT_EQ(Mix_Playing(-1), 1) << "the ended effect's id does not stop the music";
-    pf->StopPlayback(music);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the ended effect's id does not stop the playback after it";
+    pf->StopPlayback(next);
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(SdlSoundTest, ANewMusicReplacesTheOldOneAndOnlyItsOwnIdStopsIt) {
+    // The two tracks differ in length: that tells which one is playing.
+    auto duration = [](const char* name) {
+        const auto blob = FindBlob(name);
+        Mix_Music* m = Mix_LoadMUS_RW(SDL_RWFromConstMem(blob.data(), static_cast<int>(blob.size())), 1);
+        const double d = m ? Mix_MusicDuration(m) : -1.0;
+        Mix_FreeMusic(m);
+        return d;
+    };
+    const double titleLength = duration("intro.ogg"), levelLength = duration("inGame1.ogg");
+    ASSERT_GT(titleLength, 0.0);
+    ASSERT_GT(levelLength, 0.0);
+    ASSERT_NE(titleLength, levelLength);
+
+    const SoundId titleMusic = pf->LoadSound("intro.ogg", true);
+    const SoundId levelMusic = pf->LoadSound("inGame1.ogg", true);
+    const SoundId longEffect = pf->LoadSound("intro.ogg", false);
+    const PlaybackId title = pf->PlaySound(titleMusic);
+    ASSERT_NE(title, 0);
+    EXPECT_EQ(Mix_MusicDuration(nullptr), titleLength);
+    const PlaybackId level = pf->PlaySound(levelMusic);
+    ASSERT_NE(level, 0);
+    EXPECT_NE(level, title);
+    EXPECT_EQ(Mix_MusicDuration(nullptr), levelLength) << "the level's music took the title's place";
+
+    pf->StopPlayback(title);
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << "the replaced title music's id leaves the level's music playing";
+    // The channels' ids and the music's are apart.
+    const PlaybackId fx = pf->PlaySound(longEffect);
+    ASSERT_NE(fx, 0);
+    pf->StopPlayback(fx);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    const PlaybackId fx2 = pf->PlaySound(longEffect);
+    pf->StopPlayback(level);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    pf->StopPlayback(fx2);
+
+    // The same track again is a new playback: the old id stays spent.
+    const PlaybackId again = pf->PlaySound(titleMusic);
+    ASSERT_NE(again, 0);
+    EXPECT_NE(again, title);
+    pf->StopPlayback(title);
+    pf->StopPlayback(level);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_MusicDuration(nullptr), titleLength);
+    pf->StopPlayback(again);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
 TEST(SdlSilentTest, WithoutASoundDeviceTheGameRunsSilent) {
@@ -187,10 +256,16 @@ TEST(SdlSilentTest, WithoutASoundDeviceTheGameRunsSilent) {
     ASSERT_TRUE(pf.Init()) << pf.Error();
     EXPECT_FALSE(pf.AudioOpen());
     pf.RegisterEmbedded("Fruit_snd3.wav", FindBlob("Fruit_snd3.wav"));
+    pf.RegisterEmbedded("intro.ogg", FindBlob("intro.ogg"));
     const SoundId id = pf.LoadSound("Fruit_snd3.wav", false);
+    const SoundId music = pf.LoadSound("intro.ogg", true);
     EXPECT_GE(id, 0);
+    EXPECT_GE(music, 0);
     EXPECT_EQ(pf.PlaySound(id), 0);
+    EXPECT_EQ(pf.PlaySound(music), 0);
     pf.StopPlayback(0);
+    pf.SetPaused(true);
+    pf.SetPaused(false);
     ASSERT_TRUE(pf.OpenDisplay(320, 240, 0)) << pf.Error();
 }
 

@@ -89,12 +89,13 @@ float AxisValue(Sint16 raw) {
 }
 
 SdlPlatform::~SdlPlatform() {
-    for (Chunk& c : chunks_)
-        if (c.decoding.valid()) c.decoding.wait();
     if (audioOpen_) {
         Mix_HaltChannel(-1);
-        for (Chunk& c : chunks_)
+        Mix_HaltMusic();
+        for (Chunk& c : chunks_) {
             if (c.chunk) Mix_FreeChunk(c.chunk);
+            if (c.music) Mix_FreeMusic(c.music);
+        }
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -140,7 +141,6 @@ void SdlPlatform::OpenAudio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_QuerySpec(&audioFrequency_, &audioFormat_, &audioChannels_);
     Mix_AllocateChannels(kMixChannels);
     channelGeneration_.assign(kMixChannels, 0);
     channelStarted_.assign(kMixChannels, 0);
@@ -562,7 +562,10 @@ void SdlPlatform::SetPause(bool& reason, bool on) {
     if (Paused() == was) return;
     if (Paused()) {
         pauseTicks_ = SDL_GetTicks();
-        if (audioOpen_) Mix_Pause(-1);
+        if (audioOpen_) {
+            Mix_Pause(-1);
+            Mix_PauseMusic();
+        }
         // The picture the game left, kept apart: the paused display draws
         // over the target and it is put back before the game goes on.
         if (renderer_ && target_) {
@@ -580,7 +583,10 @@ void SdlPlatform::SetPause(bool& reason, bool on) {
         return;
     }
     if (renderer_ && pauseCopy_) SDL_RenderCopy(renderer_, pauseCopy_, nullptr, nullptr);
-    if (audioOpen_) Mix_Resume(-1);
+    if (audioOpen_) {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
     pausedMs_ += SDL_GetTicks() - pauseTicks_;
     // Frames go on from now: none are made up for the time away.
     schedule_.Restart(Now());

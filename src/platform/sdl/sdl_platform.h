@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -108,12 +107,10 @@ private:
         const Picture* picture = nullptr;
     };
     struct Chunk {
-        Mix_Chunk* chunk = nullptr;
-        std::vector<std::uint8_t> pcm;  // the samples of a decoded Ogg; the chunk points into them
-        std::future<std::vector<std::uint8_t>> decoding;  // an Ogg still being decoded
+        Mix_Chunk* chunk = nullptr;  // an effect, decoded whole
+        Mix_Music* music = nullptr;  // a looping Ogg, streamed from its bytes as it plays
         bool looping = false;
     };
-    Mix_Chunk* Ready(Chunk& c);  // the chunk, once its decoding has finished
 
     bool ApplyBlend(SDL_Texture* t);  // false: nothing is to be drawn
     SDL_Texture* MaskedTexture(Texture& t);
@@ -155,8 +152,7 @@ private:
     std::vector<std::uint32_t> channelGeneration_;  // bumped at every playback started on a channel
     std::vector<std::uint64_t> channelStarted_;     // when (in playbacks) each channel's playback began
     std::uint64_t playbacksStarted_ = 0;
-    int audioFrequency_ = 0, audioChannels_ = 0;
-    Uint16 audioFormat_ = 0;
+    std::uint32_t musicGeneration_ = 0;  // bumped at every music playback started
 
     SDL_Joystick* joystick_ = nullptr;
     SDL_GameController* controller_ = nullptr;  // set when SDL knows the pad's layout
