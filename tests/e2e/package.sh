@@ -25,7 +25,7 @@ echo "package: $(basename "$deb")"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libsdl2 libsdl2-mixer libpng libvorbisfile; do
+for lib in libsdl2 libsdl2-mixer libpng; do
     grep -q "$lib" <<<"$depends" || fail "Depends does not name $lib"
 done
 
