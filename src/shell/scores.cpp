@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/game.h"
+#include "shell/scores.h"
 
 namespace zavok {
 
@@ -15,6 +16,10 @@ std::int32_t Game::ReadBestScore() {
     std::vector<std::uint8_t> bytes;
     // A missing or unreadable file counts as an empty one.
     if (!pf.ReadFile(kScoreFile, bytes)) return 0;
+    return ParseBestScore(bytes);
+}
+
+std::int32_t ParseBestScore(std::span<const std::uint8_t> bytes) {
     // A short file lacks its high-order bytes; bytes past the fourth are ignored.
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < bytes.size() && i < 4; ++i) v |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);

@@ -1,0 +1,355 @@
+// Faults of the world outside the game, met through the real game code on the
+// headless platform: a best-score file that is missing, short, long, a
+// folder, unreadable or unwritable; a crash while the file is replaced; the
+// window closed on any screen; a machine that stalls for seconds.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/sdl/pacing.h"
+#include "shell/game.h"
+
+namespace zavok {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// The files as the world offers them: reading or writing may be made to fail.
+class OutsideWorld : public HeadlessPlatform {
+public:
+    bool failReads = false;   // an unreadable file (an I/O error, no permission)
+    bool failWrites = false;  // a full disk, a read-only folder
+    int reads = 0, writes = 0;
+    bool ReadFile(const std::string& name, std::vector<std::uint8_t>& out) override {
+        ++reads;
+        if (failReads) {
+            out.clear();
+            return false;
+        }
+        return HeadlessPlatform::ReadFile(name, out);
+    }
+    bool WriteFileReplacing(const std::string& name, std::span<const std::uint8_t> bytes) override {
+        ++writes;
+        if (failWrites) return false;
+        return HeadlessPlatform::WriteFileReplacing(name, bytes);
+    }
+};
+
+// A fresh, empty working folder for each test, removed afterwards.
+class WorkDir {
+public:
+    WorkDir() {
+        old_ = fs::current_path();
+        std::string d = (fs::temp_directory_path() / "zavok-faults-XXXXXX").string();
+        if (mkdtemp(d.data())) dir_ = d;
+        fs::current_path(dir_);
+    }
+    ~WorkDir() {
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    const fs::path& Path() const { return dir_; }
+
+private:
+    fs::path old_, dir_;
+};
+
+void WriteBytes(const fs::path& p, const Bytes& b) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::optional<Bytes> ReadBytes(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    if (!f || fs::is_directory(p)) return std::nullopt;
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+Bytes LittleEndian(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u >> 16),
+            static_cast<std::uint8_t>(u >> 24)};
+}
+
+// A game on the faulty platform, played by keys from the title to GAME OVER
+// with the given score, then on to the title.
+struct PlayedGame {
+    OutsideWorld pf;
+    Game g{pf, GameOptions{0, 1}};
+
+    void ToGameOver(std::int32_t score) {
+        ASSERT_TRUE(g.Startup());
+        pf.TapKey(vk::Enter);
+        for (int i = 0; i < 200 && g.screen != Screen::Level; ++i) ASSERT_TRUE(g.Step());
+        ASSERT_EQ(g.screen, Screen::Level);
+        g.score = score;
+        pf.TapKey(vk::Esc);
+        ASSERT_TRUE(g.Step());
+        ASSERT_EQ(g.screen, Screen::GameOver);
+    }
+    void ToTitle() {
+        ASSERT_TRUE(g.Step());
+        EXPECT_EQ(g.screen, Screen::GameOver) << "stays until Space";
+        pf.TapKey(vk::Space);
+        ASSERT_TRUE(g.Step());
+        EXPECT_EQ(g.screen, Screen::Title);
+    }
+};
+
+// ---- the best-score file ----
+
+TEST(BestScoreFaults, WhateverTheFileTheGameReachesGameOverAndTheTitle) {
+    struct Case {
+        const char* what;
+        std::optional<Bytes> file;  // none: no file
+        bool fileIsFolder, tmpIsFolder, failReads, failWrites;
+        std::int32_t score;
+        std::int32_t shown;          // BEST SCORE
+        std::optional<Bytes> after;  // the file afterwards (none: no file, or still a folder)
+    } cases[] = {
+        {"missing", std::nullopt, false, false, false, false, 700, 700, LittleEndian(700)},
+        {"missing, score 0", std::nullopt, false, false, false, false, 0, 0, std::nullopt},
+        {"empty", Bytes{}, false, false, false, false, 5, 5, LittleEndian(5)},
+        {"1 byte", Bytes{0x10}, false, false, false, false, 15, 16, Bytes{0x10}},
+        {"2 bytes", Bytes{0x10, 0x27}, false, false, false, false, 20000, 20000, LittleEndian(20000)},
+        {"3 bytes", Bytes{0, 0, 1}, false, false, false, false, 65536, 65536, Bytes{0, 0, 1}},
+        {"6 bytes, no record", Bytes{0xE8, 3, 0, 0, 9, 9}, false, false, false, false, 900, 1000,
+         Bytes{0xE8, 3, 0, 0, 9, 9}},
+        {"6 bytes, record", Bytes{0xE8, 3, 0, 0, 9, 9}, false, false, false, false, 1100, 1100, LittleEndian(1100)},
+        {"a folder", std::nullopt, true, false, false, false, 300, 0, std::nullopt},
+        {"unreadable", LittleEndian(900), false, false, true, false, 300, 0, LittleEndian(300)},
+        {"unwritable folder", LittleEndian(900), false, false, false, true, 1200, 900, LittleEndian(900)},
+        {"unwritable, no file", std::nullopt, false, false, false, true, 1200, 0, std::nullopt},
+        {"temporary name taken by a folder", LittleEndian(900), false, true, false, false, 1200, 900,
+         LittleEndian(900)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkDir dir;
+        if (c.file) WriteBytes("Scores.dat", *c.file);
+        if (c.fileIsFolder) fs::create_directory("Scores.dat");
+        if (c.tmpIsFolder) fs::create_directory("Scores.dat.tmp");
+        PlayedGame run;
+        run.pf.failReads = c.failReads;
+        run.pf.failWrites = c.failWrites;
+        ::testing::internal::CaptureStderr();
+        run.ToGameOver(c.score);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run.g.bestScore, c.shown);
+        EXPECT_EQ(ReadBytes("Scores.dat"), c.after);
+        EXPECT_EQ(fs::is_directory("Scores.dat"), c.fileIsFolder);
+        // A write that failed says so, once; nothing else is said.
+        const bool failed = run.pf.writes == 1 && (c.failWrites || c.fileIsFolder || c.tmpIsFolder);
+        EXPECT_EQ(err.empty(), !failed) << err;
+        if (!c.tmpIsFolder) {
+            EXPECT_FALSE(fs::exists("Scores.dat.tmp")) << "no temporary file is left";
+        }
+        run.ToTitle();
+    }
+}
+
+// The game dies between writing the new record beside the file and putting
+// it in the old one's place: the old best score is still whole, and the next
+// record replaces both.
+TEST(BestScoreFaults, ACrashBeforeTheRenameLeavesTheOldScoreWhole) {
+    WorkDir dir;
+    WriteBytes("Scores.dat", LittleEndian(1000));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As the game's replacement does it: the new bytes, flushed to disk
+        // under the temporary name ... and the power goes.
+        std::FILE* f = std::fopen("Scores.dat.tmp", "wb");
+        const Bytes b = LittleEndian(5000);
+        if (!f || std::fwrite(b.data(), 1, 4, f) != 4 || std::fflush(f) != 0 || fsync(fileno(f)) != 0) _exit(3);
+        raise(SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_TRUE(fs::exists("Scores.dat.tmp"));
+    EXPECT_EQ(ReadBytes("Scores.dat"), LittleEndian(1000));
+
+    // The next run of the game: the old score counts, the stale temporary
+    // file does not, and a new record replaces the file whole.
+    {
+        PlayedGame run;
+        run.ToGameOver(800);
+        EXPECT_EQ(run.g.bestScore, 1000);
+        EXPECT_EQ(run.pf.writes, 0);
+        run.ToTitle();
+    }
+    PlayedGame run;
+    run.ToGameOver(6000);
+    EXPECT_EQ(run.g.bestScore, 6000);
+    EXPECT_EQ(ReadBytes("Scores.dat"), LittleEndian(6000));
+    EXPECT_FALSE(fs::exists("Scores.dat.tmp"));
+}
+
+// The real replacement, killed at random moments while it writes record after
+// record: whatever moment the kill comes, the file holds one whole score.
+TEST(BestScoreFaults, KilledAtAnyMomentWhileReplacingTheFileIsNeverDamaged) {
+    WorkDir dir;
+    WriteBytes("Scores.dat", LittleEndian(1));
+    Random rng;
+    rng.Seed(7);
+    int sawTmp = 0;
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HeadlessPlatform pf;
+            for (std::int32_t v = 2;; ++v) {
+                const Bytes b = LittleEndian(v % 2 ? 0x01010101 * (v % 97) : v);
+                if (!pf.WriteFileReplacing("Scores.dat", b)) _exit(3);
+            }
+        }
+        usleep(static_cast<useconds_t>(rng.Int(200, 20000)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+        sawTmp += fs::exists("Scores.dat.tmp");
+        const auto file = ReadBytes("Scores.dat");
+        ASSERT_TRUE(file.has_value()) << "round " << round;
+        ASSERT_EQ(file->size(), 4u) << "round " << round;
+        // And the game reads it as a whole score.
+        OutsideWorld pf;
+        Game g(pf);
+        const std::int32_t v = g.ReadBestScore();
+        EXPECT_TRUE(v >= 1 && (v % 0x01010101 == 0 || v < 100000000)) << v;
+    }
+    std::printf("[          ] killed 40 times mid-write, a temporary file left behind %d times\n", sawTmp);
+}
+
+// ---- the window closed on any screen ----
+
+struct HeadlessRun {
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+HeadlessRun RunHeadlessScript(const std::string& script) {
+    HeadlessRun r;
+    {
+        std::ofstream f("input.txt");
+        f << script;
+    }
+    const std::string cmd = std::string(ZAVOK_HEADLESS_BIN) + " --input input.txt --dump - --frames 1000";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::string line;
+    std::array<char, 1 << 16> buf{};
+    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) {
+        line += buf.data();
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            r.lines.push_back(line);
+            line.clear();
+        }
+    }
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST(WindowClosed, FromEveryScreenTheProgramEndsWithStatusZero) {
+    const struct {
+        const char* screen;
+        const char* script;
+        int quitFrame;
+    } cases[] = {
+        {"title", "1 quit\n", 1},
+        {"options", "1 tap down\n2 tap enter\n4 quit\n", 4},
+        {"intro", "1 tap enter\n10 quit\n", 10},
+        {"level", "1 tap enter\n200 down space\n260 quit\n", 260},
+        {"gameover", "1 tap enter\n200 tap esc\n205 quit\n", 205},
+        {"credits", "1 tap enter\n200 down p\n205 quit\n", 205},
+    };
+    WorkDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const HeadlessRun r = RunHeadlessScript(c.script);
+        EXPECT_EQ(r.status, 0);
+        ASSERT_EQ(r.lines.size(), static_cast<std::size_t>(c.quitFrame) + 1);
+        EXPECT_NE(r.lines[r.lines.size() - 2].find(std::string("\"screen\":\"") + c.screen + "\""), std::string::npos)
+            << r.lines[r.lines.size() - 2].substr(0, 80);
+        EXPECT_EQ(r.lines.back(), "{\"frame\":" + std::to_string(c.quitFrame) + ",\"exit\":0}");
+    }
+}
+
+// ---- a machine that stalls ----
+
+// The flip's schedule on made-up clock readings: a screen that works 2 ms
+// per frame, stalled for 5 s after frame 100 (the machine swapping, a
+// debugger, a laptop lid). After the stall the game goes on at 60 frames a
+// second from the moment it woke: the late frame goes out at once and the
+// rest are paced; it does not race through the 300 frames it missed.
+TEST(Stall, AfterSecondsOfStallTheFlipScheduleRestartsAndDoesNotCatchUp) {
+    constexpr std::int64_t kWork = 2'000'000, kStall = 5 * kSecondNs, kStart = 1'000'000'000;
+    FrameSchedule flip;
+    flip.Restart(kStart);
+    std::int64_t now = kStart, woke = 0;
+    std::vector<std::int64_t> shown;  // when each frame went out
+    for (int frame = 1; frame <= 400; ++frame) {
+        now += kWork;
+        if (frame == 100) woke = now += kStall;
+        now = std::max(now, flip.Next(now));
+        shown.push_back(now);
+    }
+    const double slot = static_cast<double>(kSecondNs) / 60.0;
+    for (int i = 1; i < 99; ++i) EXPECT_NEAR(static_cast<double>(shown[i] - shown[i - 1]), slot, 1.0) << i;
+    EXPECT_EQ(shown[99], woke) << "the late frame goes out as soon as it is drawn";
+    int inSecond = 0;
+    for (const std::int64_t t : shown) inSecond += t > woke && t <= woke + kSecondNs;
+    EXPECT_EQ(inSecond, 60) << "60 frames in the second after waking, not the 300 that were missed";
+    for (std::size_t i = 100; i < shown.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(shown[i] - shown[i - 1]), slot, 1.0) << i;
+}
+
+// The level's and the title's frame timer after the same stall: the ticks
+// that came meanwhile count as one, so one wait returns at once and the
+// next waits for the next tick again.
+TEST(Stall, AfterSecondsOfStallTheFrameTimerLetsOneFrameThrough) {
+    constexpr std::int64_t kStart = 0;
+    FrameTicker timer(kStart);
+    std::int64_t now = kStart;
+    for (int frame = 1; frame <= 100; ++frame) {
+        now = std::max(now, timer.WaitUntil(now));
+        timer.Returned(now);
+        now += 2'000'000;
+    }
+    now += 5 * kSecondNs;
+    int atOnce = 0;
+    std::vector<std::int64_t> returned;
+    for (int frame = 0; frame < 60; ++frame) {
+        const std::int64_t until = timer.WaitUntil(now);
+        atOnce += until <= now;
+        now = std::max(now, until);
+        timer.Returned(now);
+        returned.push_back(now);
+        now += 2'000'000;
+    }
+    EXPECT_EQ(atOnce, 1);
+    for (std::size_t i = 2; i < returned.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(returned[i] - returned[i - 1]), kSecondNs / 60.0, 1.0) << i;
+}
+
+}  // namespace
+}  // namespace zavok

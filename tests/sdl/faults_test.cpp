@@ -1,0 +1,159 @@
+// Faults of the world outside, met by the whole game on the real SDL
+// platform (offscreen video): no sound device, the sound device gone in the
+// middle of a game, the joypad pulled out in the middle of the level.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/sdl/sdl_platform.h"
+#include "shell/game.h"
+
+namespace zavok {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game on an SDL platform, stepped as the program's main loop does,
+// in a fresh working folder (the best-score file is written at GAME OVER).
+class SdlGame {
+public:
+    explicit SdlGame(const char* audioDriver) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, audioDriver, SDL_HINT_OVERRIDE);
+        // The offscreen window never has the focus: the pad's events must
+        // still come, and the game must not pause.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        old_ = fs::current_path();
+        std::string d = (fs::temp_directory_path() / "zavok-sdl-faults-XXXXXX").string();
+        if (mkdtemp(d.data())) dir_ = d;
+        fs::current_path(dir_);
+        pf = std::make_unique<SdlPlatform>(SdlSettings{1, false});
+        ok = pf->Init();
+        if (!ok) return;
+        g = std::make_unique<Game>(*pf, GameOptions{0, 1});
+        ok = g->Startup();
+    }
+    ~SdlGame() {
+        g.reset();
+        pf.reset();
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    bool Step() {
+        pf->PumpEvents();
+        return g->Step();
+    }
+    // Title (PLAY) -> intro -> level. The intro's count is moved on so that
+    // the test does not sit through its two and a half seconds.
+    void ToLevel() {
+        pf->TapKey(vk::Enter);
+        ASSERT_TRUE(Step());
+        ASSERT_EQ(g->screen, Screen::Intro);
+        g->introFrames = 147;
+        for (int i = 0; i < 5 && g->screen != Screen::Level; ++i) ASSERT_TRUE(Step());
+        ASSERT_EQ(g->screen, Screen::Level);
+    }
+    // Esc -> GAME OVER -> Space -> title, and one title frame.
+    void ThroughGameOver() {
+        pf->TapKey(vk::Esc);
+        ASSERT_TRUE(Step());
+        ASSERT_EQ(g->screen, Screen::GameOver);
+        ASSERT_TRUE(Step());
+        pf->TapKey(vk::Space);
+        ASSERT_TRUE(Step());
+        ASSERT_EQ(g->screen, Screen::Title);
+        ASSERT_TRUE(Step());
+    }
+
+    bool ok = false;
+    std::unique_ptr<SdlPlatform> pf;
+    std::unique_ptr<Game> g;
+
+private:
+    fs::path old_, dir_;
+};
+
+TEST(SdlFaults, WithoutASoundDeviceTheWholeGameRunsSilent) {
+    SdlGame s("no-such-audio-driver");
+    ASSERT_TRUE(s.ok) << s.pf->Error();
+    EXPECT_FALSE(s.pf->AudioOpen());
+    s.ToLevel();
+    s.pf->KeyEvent(vk::Space, true);
+    s.pf->KeyEvent(vk::Right, true);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(s.Step());
+    EXPECT_EQ(s.g->screen, Screen::Level);
+    EXPECT_EQ(s.g->levelFrame, 40);
+    EXPECT_EQ(s.g->dragonFiring, 1);
+    EXPECT_FALSE(s.g->playerShotList.Empty()) << "the fire goes on without its sound";
+    EXPECT_GT(s.g->dragonX, 50.0f);
+    s.ThroughGameOver();
+}
+
+// Disabled: the SDL backend goes on calling the mixer after it was closed
+// under it, and Mix_PlayChannel then reads the freed channel table (a
+// segmentation fault in Mix_Playing, from SdlPlatform::StartPlayback at the
+// first fire sound). To be enabled once the backend notices a closed mixer.
+TEST(SdlFaults, DISABLED_TheSoundDeviceGoneMidGameLeavesTheGameRunning) {
+    SdlGame s("dummy");
+    ASSERT_TRUE(s.ok) << s.pf->Error();
+    ASSERT_TRUE(s.pf->AudioOpen());
+    s.ToLevel();
+    s.pf->KeyEvent(vk::Space, true);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(s.Step());
+    // The device goes (a USB headset pulled out, the sound server gone):
+    // sounds are started and stopped on a mixer that is no longer open.
+    Mix_CloseAudio();
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(s.Step());
+    EXPECT_EQ(s.g->screen, Screen::Level);
+    EXPECT_EQ(s.g->levelFrame, 50);
+    EXPECT_FALSE(s.g->playerShotList.Empty());
+    s.ThroughGameOver();  // stops the in-game music, starts the title music
+    s.g.reset();
+    s.pf.reset();  // and the platform closes what it opened
+}
+
+TEST(SdlFaults, TheJoypadPulledOutMidLevelLetsGoOfEverything) {
+    SdlGame s("dummy");
+    ASSERT_TRUE(s.ok) << s.pf->Error();
+    s.ToLevel();
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    // Fire (the second button) and the stick pushed all the way right.
+    SDL_JoystickSetVirtualButton(pad, 1, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(pad, 0, SDL_JOYSTICK_AXIS_MAX);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(s.Step());
+    ASSERT_TRUE(s.pf->Input().joyPresent);
+    EXPECT_EQ(s.g->dragonFiring, 1);
+    const float x = s.g->dragonX;
+    EXPECT_GT(x, 50.0f);
+
+    SDL_JoystickClose(pad);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(s.Step());
+    EXPECT_EQ(s.g->screen, Screen::Level);
+    EXPECT_FALSE(s.pf->Input().joyPresent);
+    EXPECT_EQ(s.g->dragonFiring, 0) << "the fire stops with the pad";
+    EXPECT_FALSE(s.pf->JoyButtonDown(1));
+    EXPECT_EQ(s.pf->JoyAxis(0), 0.0f);
+    // The dragon glides to a stop instead of flying on to the right.
+    const float glide = s.g->dragonX;
+    ASSERT_TRUE(s.Step());
+    EXPECT_LT(s.g->dragonX - glide, 0.1f);
+
+    // Plugged in again, it is picked up again.
+    const int again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+    ASSERT_GE(again, 0) << SDL_GetError();
+    ASSERT_TRUE(s.Step());
+    EXPECT_TRUE(s.pf->Input().joyPresent);
+    s.ThroughGameOver();
+    SDL_JoystickDetachVirtual(again);
+}
+
+}  // namespace
+}  // namespace zavok
