@@ -84,16 +84,25 @@ case "${1:-play}" in
     # No sound card and no display needed: the tests pick their own drivers.
     SDL_AUDIODRIVER=dummy ctest --test-dir build --output-on-failure -j2 --timeout 600 -LE soak-long
     build_asan
+    # The game's own code under the sanitizers: every unit and game test, the
+    # short soak and the fuzzers' saved inputs. (The window tests under the
+    # sanitizers are the separate mode sanitize-window: Mesa's own leaks are
+    # not yet told apart reliably there.)
     (sanitizer_env
-     SDL_AUDIODRIVER=dummy ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -LE 'soak-long|^sdl$'
+     SDL_AUDIODRIVER=dummy ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -L 'unit|soak|fuzz' -LE soak-long)
+    fuzz
+    ;;
+  sanitize-window)
+    install_missing
+    build_asan
+    (sanitizer_env
      # Mesa unloads its driver (and LLVM with it) before the leak check runs,
      # and leaks of an unloaded library cannot be told apart by name: keep
      # them loaded from the start (after the sanitizer's runtime), so that the
      # suppressions can name them.
      dri=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
      export LD_PRELOAD="$(gcc -print-file-name=libasan.so):$dri:libEGL_mesa.so.0:libEGL.so.1:libGL.so.1:libd3d12.so:libudev.so.1"
-     SDL_AUDIODRIVER=dummy ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -L '^sdl$')
-    fuzz
+     SDL_AUDIODRIVER=dummy ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -L 'sdl|e2e')
     ;;
   soak)
     install_missing
@@ -108,7 +117,7 @@ case "${1:-play}" in
     build
     ;;
   *)
-    echo "usage: bash build.sh [play|test|soak|build]" >&2
+    echo "usage: bash build.sh [play|test|sanitize-window|soak|build]" >&2
     exit 2
     ;;
 esac
