@@ -76,12 +76,12 @@ protected:
 TEST_F(SdlSoundTest, AnEffectIsMixedSampleForSample) {
     // The source: 16-bit mono at 44 100 Hz, so it reaches the output as it is.
     const auto blob = FindBlob("Fruit_snd3.wav");
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* wav = nullptr;
     Uint32 len = 0;
-    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(blob.data(), static_cast<int>(blob.size())), 1, &spec, &wav, &len),
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(blob.data(), static_cast<int>(blob.size())), 1, &wavFormat, &wav, &len),
               nullptr);
-    ASSERT_EQ(std::make_tuple(spec.freq, spec.channels, spec.format), std::make_tuple(44100, Uint8{1}, Uint16{AUDIO_S16LSB}));
+    ASSERT_EQ(std::make_tuple(wavFormat.freq, wavFormat.channels, wavFormat.format), std::make_tuple(44100, Uint8{1}, Uint16{AUDIO_S16LSB}));
     std::vector<std::int16_t> source(len / 2);
     std::memcpy(source.data(), wav, source.size() * 2);
     SDL_FreeWAV(wav);
