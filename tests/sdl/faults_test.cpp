@@ -93,11 +93,9 @@ TEST(SdlFaults, WithoutASoundDeviceTheWholeGameRunsSilent) {
     s.ThroughGameOver();
 }
 
-// Disabled: the SDL backend goes on calling the mixer after it was closed
-// under it, and Mix_PlayChannel then reads the freed channel table (a
-// segmentation fault in Mix_Playing, from SdlPlatform::StartPlayback at the
-// first fire sound). To be enabled once the backend notices a closed mixer.
-TEST(SdlFaults, DISABLED_TheSoundDeviceGoneMidGameLeavesTheGameRunning) {
+// The mixer closed under the game: the backend must notice it instead of
+// reading the freed channel table (once a crash at the first fire sound).
+TEST(SdlFaults, TheSoundDeviceGoneMidGameLeavesTheGameRunning) {
     SdlGame s("dummy");
     ASSERT_TRUE(s.ok) << s.pf->Error();
     ASSERT_TRUE(s.pf->AudioOpen());

@@ -90,13 +90,15 @@ float AxisValue(Sint16 raw) {
 
 SdlPlatform::~SdlPlatform() {
     if (audioOpen_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        if (MixerOpen()) {
+            Mix_HaltChannel(-1);
+            Mix_HaltMusic();
+        }
         for (Chunk& c : chunks_) {
             if (c.chunk) Mix_FreeChunk(c.chunk);
             if (c.music) Mix_FreeMusic(c.music);
         }
-        Mix_CloseAudio();
+        if (MixerOpen()) Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     CloseJoystick();
@@ -562,7 +564,7 @@ void SdlPlatform::SetPause(bool& reason, bool on) {
     if (Paused() == was) return;
     if (Paused()) {
         pauseTicks_ = SDL_GetTicks();
-        if (audioOpen_) {
+        if (MixerOpen()) {
             Mix_Pause(-1);
             Mix_PauseMusic();
         }
@@ -583,7 +585,7 @@ void SdlPlatform::SetPause(bool& reason, bool on) {
         return;
     }
     if (renderer_ && pauseCopy_) SDL_RenderCopy(renderer_, pauseCopy_, nullptr, nullptr);
-    if (audioOpen_) {
+    if (MixerOpen()) {
         Mix_Resume(-1);
         Mix_ResumeMusic();
     }

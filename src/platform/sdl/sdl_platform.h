@@ -51,6 +51,9 @@ public:
     bool Init();
     const std::string& Error() const { return error_; }
     bool AudioOpen() const { return audioOpen_; }
+    // The mixer is still there: a device lost or closed under the game
+    // leaves the game running silent.
+    bool MixerOpen() const { return audioOpen_ && Mix_QuerySpec(nullptr, nullptr, nullptr) != 0; }
 
     void SetCaption(const char* caption) override;
     void HideCursor() override;

@@ -40,7 +40,7 @@ void SdlPlatform::LoadSoundData(SoundId id, const Sound& s) {
 }
 
 PlaybackId SdlPlatform::StartPlayback(SoundId id) {
-    if (!audioOpen_ || static_cast<std::size_t>(id) >= chunks_.size()) return 0;
+    if (!MixerOpen() || static_cast<std::size_t>(id) >= chunks_.size()) return 0;
     Chunk& c = chunks_[static_cast<std::size_t>(id)];
     if (c.music) {
         // One music at a time: a new one takes the place of the one playing.
@@ -66,7 +66,7 @@ PlaybackId SdlPlatform::StartPlayback(SoundId id) {
 }
 
 void SdlPlatform::EndPlayback(PlaybackId playback) {
-    if (!audioOpen_ || playback <= 0) return;
+    if (!MixerOpen() || playback <= 0) return;
     const auto bits = static_cast<std::uint32_t>(playback);
     const int ch = static_cast<int>(bits & ((1u << kChannelBits) - 1)) - 1;
     const std::uint32_t gen = bits >> kChannelBits;
