@@ -37,19 +37,19 @@ done
 for s in 16 32 48 64 128 256; do
     grep -qx "/usr/share/icons/hicolor/${s}x${s}/apps/zavok.png" "$work/contents" || fail "no ${s}x${s} icon"
 done
-dpkg-deb -x "$deb" "$work/root"
-grep -q '^Exec=zavok-launch' "$work/root/usr/share/applications/zavok.desktop" || fail "the desktop file does not start zavok-launch"
-[ -x "$work/root/usr/bin/zavok-launch" ] || fail "zavok-launch is not executable"
-"$work/root/usr/bin/zavok" --version | grep -qx "zavok [0-9.]*" || fail "the packaged zavok does not give its version"
+dpkg-deb -x "$deb" "$work/staged"
+grep -q '^Exec=zavok-launch' "$work/staged/usr/share/applications/zavok.desktop" || fail "the desktop file does not start zavok-launch"
+[ -x "$work/staged/usr/bin/zavok-launch" ] || fail "zavok-launch is not executable"
+"$work/staged/usr/bin/zavok" --version | grep -qx "zavok [0-9.]*" || fail "the packaged zavok does not give its version"
 
 # The launcher: the data folder from XDG_DATA_HOME, else ~/.local/share.
-cat >"$work/root/usr/bin/zavok" <<'SH'
+cat >"$work/staged/usr/bin/zavok" <<'SH'
 #!/bin/sh
 echo "$@"
 SH
-got=$(XDG_DATA_HOME=/x/data "$work/root/usr/bin/zavok-launch" --scale 2)
+got=$(XDG_DATA_HOME=/x/data "$work/staged/usr/bin/zavok-launch" --scale 2)
 [ "$got" = "--data-dir /x/data/zavok --scale 2" ] || fail "zavok-launch with XDG_DATA_HOME ran: $got"
-got=$(env -u XDG_DATA_HOME HOME=/home/u "$work/root/usr/bin/zavok-launch")
+got=$(env -u XDG_DATA_HOME HOME=/home/u "$work/staged/usr/bin/zavok-launch")
 [ "$got" = "--data-dir /home/u/.local/share/zavok" ] || fail "zavok-launch without XDG_DATA_HOME ran: $got"
 echo "contents: binaries, launcher, desktop file, icons, metainfo"
 
