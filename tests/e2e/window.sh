@@ -5,16 +5,7 @@
 # and a non-zero status. Usage: window.sh <zavok> [<zavok-headless>]
 set -u
 zavok=$(realpath "$1")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+source "$(dirname "$0")/common.bash"
 
 # ---- no display ----
 SDL_VIDEODRIVER=nonexistent SDL_AUDIODRIVER=dummy "$zavok" >"$work/out" 2>"$work/err"
@@ -28,14 +19,8 @@ echo "no display: status $status: $(cat "$work/err")"
 grep -q -- "--no-such-option" "$work/err" || fail "unknown option: not named on stderr"
 
 # ---- a private X server ----
-for tool in Xvfb xdotool import convert identify compare cc; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+require Xvfb xdotool import convert identify compare cc
+start_xvfb 1024x768x24
 
 # Closing a window the way a window manager does: WM_DELETE_WINDOW.
 cat >"$work/close.c" <<'C'

@@ -5,15 +5,7 @@
 # --data-dir. Usage: window_extras.sh <zavok> [<zavok-headless>]
 set -u
 zavok=$(realpath "$1")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/common.bash"
 
 # ---- the command line ----
 "$zavok" --help >"$work/out" 2>"$work/err"
@@ -39,14 +31,8 @@ grep -q '^usage: zavok' "$work/err" || fail "no usage on stderr after an unknown
 grep -q "no-such-dir/rec" "$work/err" || fail "--record: $(cat "$work/err")"
 
 # ---- a private X server ----
-for tool in Xvfb xdotool import convert identify compare; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ardelay 5000 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+require Xvfb xdotool import convert identify compare
+start_xvfb 1280x1024x24 -ardelay 5000
 
 # ---- the game at 3x, its best score in a folder that does not exist yet ----
 mkdir "$work/pictures" "$work/run"
