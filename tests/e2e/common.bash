@@ -28,3 +28,15 @@ start_xvfb() {
     [ -s "$work/display" ] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
 }
+
+# find_window: sets win to the game's window, polling for up to 10 s
+# (xdotool's own --sync can race with the window's creation).
+find_window() {
+    win=
+    for _ in $(seq 200); do
+        win=$(xdotool search --name '^ZAVOK$' 2>/dev/null | head -1)
+        [ -n "$win" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}

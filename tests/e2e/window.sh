@@ -51,13 +51,7 @@ started=$(now_ms)
 (cd "$work/run" && SDL_AUDIODRIVER=dummy exec "$zavok") >"$work/out" 2>"$work/err" &
 game=$!
 pids+=($game)
-win=
-for _ in $(seq 200); do
-    win=$(xdotool search --name '^ZAVOK$' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.05
-done
-[ -n "$win" ] || fail "no window called ZAVOK appeared"
+find_window || fail "no window called ZAVOK appeared"
 echo "window $win after $(( $(now_ms) - started )) ms"
 
 sleep 2

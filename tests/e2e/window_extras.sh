@@ -41,13 +41,7 @@ data="$work/data/deep/zavok"
     >"$work/out" 2>"$work/err" &
 game=$!
 pids+=($game)
-win=
-for _ in $(seq 200); do
-    win=$(xdotool search --name '^ZAVOK$' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.05
-done
-[ -n "$win" ] || fail "no window called ZAVOK appeared: $(cat "$work/err")"
+find_window || fail "no window called ZAVOK appeared: $(cat "$work/err")"
 [ -d "$data" ] || fail "--data-dir did not make $data"
 [ "$(readlink -f "/proc/$game/cwd")" = "$(readlink -f "$data")" ] || fail "the game does not run in its data folder"
 sleep 1.5
