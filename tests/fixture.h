@@ -43,7 +43,7 @@ protected:
     std::vector<DrawOp> ImageDraws(const std::string& name) const {
         std::vector<DrawOp> out;
         for (const auto& d : platform->draws)
-            if (d.kind == DrawOp::Image && d.name == name) out.push_back(d);
+            if (d.kind == DrawOp::Image && d.Name() == name) out.push_back(d);
         return out;
     }
 

@@ -141,7 +141,7 @@ TEST_F(SceneryTest, SkyUnderItsTintRocksWhiteBothAlphaBlended) {
     g().SceneryPass();
     std::vector<std::string> order;
     for (const auto& d : platform->draws)
-        if (d.kind == DrawOp::Image) order.push_back(d.name);
+        if (d.kind == DrawOp::Image) order.emplace_back(d.Name());
     EXPECT_EQ(order, (std::vector<std::string>{"Sky7.png", "Sky7.png", "RockLayer4.png", "RockLayer4.png"}));
     for (const auto& d : ImageDraws("Sky7.png")) {
         EXPECT_EQ(d.state.blend, Blend::Alpha);

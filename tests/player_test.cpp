@@ -227,7 +227,7 @@ TEST_F(DragonLook, DrawnWithLastFramesValuesTurnedAndTinted) {
     ASSERT_EQ(ops.size(), 2u);
     const DrawOp& body = ops[0];
     const DrawOp& wing = ops[1];
-    EXPECT_EQ(body.name, "DragonStrip.png");
+    EXPECT_EQ(body.Name(), "DragonStrip.png");
     EXPECT_EQ(body.frame, 1);
     EXPECT_EQ(body.x, 100.0f);
     EXPECT_EQ(body.y, 80.0f);
@@ -235,7 +235,7 @@ TEST_F(DragonLook, DrawnWithLastFramesValuesTurnedAndTinted) {
     EXPECT_EQ(body.state.r, 255);
     EXPECT_EQ(body.state.g, 10);
     EXPECT_EQ(body.state.b, 20);
-    EXPECT_EQ(wing.name, "Wings_Red_Strip.png");
+    EXPECT_EQ(wing.Name(), "Wings_Red_Strip.png");
     EXPECT_EQ(wing.frame, 2);
     EXPECT_EQ(wing.x, 100.0f);
     EXPECT_EQ(wing.y, 80.0f);

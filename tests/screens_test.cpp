@@ -70,7 +70,7 @@ protected:
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
-        for (const auto& d : Kind(DrawOp::Text)) out.push_back(d.name);
+        for (const auto& d : Kind(DrawOp::Text)) out.emplace_back(d.Name());
         return out;
     }
     std::optional<DrawOp> Rect() const {
@@ -115,7 +115,7 @@ TEST_F(ScreensTest, TitleFrameDrawsMenuInOrderAndMovesTheBar) {
     ASSERT_GE(d.size(), 6u);
     EXPECT_EQ(d[0].kind, DrawOp::Clear);
     EXPECT_EQ(d[1].kind, DrawOp::Image);
-    EXPECT_EQ(d[1].name, "FinalTitle.png");
+    EXPECT_EQ(d[1].Name(), "FinalTitle.png");
     EXPECT_EQ(d[2].kind, DrawOp::Rect);
     EXPECT_EQ(d[2].y, 120.0f);
     EXPECT_EQ(d[2].x2, 320.0f);
@@ -483,10 +483,10 @@ TEST_F(ScreensTest, CreditsFromPStopMusicEmptyListsAndLeaveTheScoreAlone) {
         EXPECT_EQ(texts[i].x, 5.0f);
         EXPECT_EQ(texts[i].y, 40.0f + 20.0f * static_cast<float>(i));
         EXPECT_EQ(Rgb(texts[i]), (std::vector<int>{176, 176, 176}));
-        EXPECT_FALSE(texts[i].name.empty());
-        EXPECT_LE(texts[i].name.size(), 39u) << texts[i].name;
+        EXPECT_FALSE(texts[i].Name().empty());
+        EXPECT_LE(texts[i].Name().size(), 39u) << texts[i].Name();
     }
-    EXPECT_NE(texts[0].name.find("ZAVOK"), std::string::npos);
+    EXPECT_NE(texts[0].Name().find("ZAVOK"), std::string_view::npos);
     EXPECT_TRUE(Kind(DrawOp::Line).empty());  // no scanlines here
     EXPECT_EQ(Flips(), 1);
     EXPECT_EQ(platform->State().r, 176);  // the grey stays in force

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/headless/headless.h"
@@ -14,16 +15,57 @@ namespace zavok {
 
 namespace {
 
+// Every piece of an object (its head, one list entry, one drawing) is
+// written after making room for its largest size, so the writing itself
+// checks nothing. A float takes at most 15 characters, an integer 20.
+constexpr std::size_t kPiece = 512;
+
 // A fixed piece of text, its length known when compiled.
 template <std::size_t N>
-void Lit(std::string& o, const char (&text)[N]) {
-    o.append(text, N - 1);
+inline char* Lit(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
 }
 
-void Int(std::string& o, long long v) {
-    char b[24];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    o.append(b, r.ptr);
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* Uint(char* p, std::uint64_t v) {
+    if (v < 10) {
+        *p = static_cast<char>('0' + v);
+        return p + 1;
+    }
+    if (v < 100) {
+        std::memcpy(p, kDigitPairs + 2 * v, 2);
+        return p + 2;
+    }
+    char tmp[20];
+    char* const end = tmp + sizeof tmp;
+    char* q = end;
+    while (v >= 100) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * v, 2);
+    } else {
+        *--q = static_cast<char>('0' + v);
+    }
+    const auto n = static_cast<std::size_t>(end - q);
+    std::memcpy(p, q, n);
+    return p + n;
+}
+
+inline char* Int(char* p, long long v) {
+    if (v < 0) {
+        *p++ = '-';
+        return Uint(p, 0ull - static_cast<unsigned long long>(v));
+    }
+    return Uint(p, static_cast<unsigned long long>(v));
 }
 
 // The shortest decimal that reads back to the same float; JSON has no NaN.
@@ -31,363 +73,461 @@ void Int(std::string& o, long long v) {
 // shares its position and speed), so those skip the general conversion:
 // whole numbers under 100000 print as integers (which is what the shortest
 // form is for them), the others go through a small cache of recent values.
-void Float(std::string& o, float v) {
-    if (!std::isfinite(v)) {
-        Lit(o, "null");
-        return;
-    }
+char* Float(char* p, float v) {
     if (v > -100000.0f && v < 100000.0f) {
         const int i = static_cast<int>(v);
-        if (static_cast<float>(i) == v && (i != 0 || !std::signbit(v))) {
-            Int(o, i);
-            return;
-        }
+        if (static_cast<float>(i) == v && (i != 0 || !std::signbit(v))) return Int(p, i);
     }
-    struct Cached {
-        std::uint32_t bits = 0;
-        std::uint8_t size = 0;
-        char text[19] = {};
+    if (!std::isfinite(v)) return Lit(p, "null");
+    // The keys apart from the texts, so that a miss looks at little memory.
+    struct Cache {
+        std::uint32_t bits[4096] = {};
+        std::uint8_t size[4096] = {};  // 0: empty
+        char text[4096][16] = {};
     };
-    thread_local Cached cache[512];
+    thread_local std::unique_ptr<Cache> cache;
+    if (!cache) cache = std::make_unique<Cache>();
     std::uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    Cached& c = cache[(bits * 2654435761u) >> 23];
-    if (c.size == 0 || c.bits != bits) {
-        const auto r = std::to_chars(c.text, c.text + sizeof c.text, v);
-        c.bits = bits;
-        c.size = static_cast<std::uint8_t>(r.ptr - c.text);
+    const std::uint32_t k = (bits * 2654435761u) >> 20;
+    char* const text = cache->text[k];
+    if (cache->size[k] == 0 || cache->bits[k] != bits) {
+        const auto r = std::to_chars(text, text + 16, v);
+        cache->bits[k] = bits;
+        cache->size[k] = static_cast<std::uint8_t>(r.ptr - text);
     }
-    o.append(c.text, c.size);
+    std::memcpy(p, text, 16);
+    return p + cache->size[k];
 }
 
-void Str(std::string& o, std::string_view s) {
+// Nothing to escape.
+bool Plain(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+    });
+}
+
+// A JSON string; makes its own room (an escaped character takes six).
+char* Str(DumpWriter& w, char* p, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
-    o += '"';
+    p = w.Room(p, s.size() * 6 + 2);
+    *p++ = '"';
     // Names and texts are nearly always plain: copied whole.
-    if (std::all_of(s.begin(), s.end(), [](char ch) {
-            const auto c = static_cast<unsigned char>(ch);
-            return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-        })) {
-        o.append(s);
-        o += '"';
-        return;
+    if (Plain(s)) {
+        std::memcpy(p, s.data(), s.size());
+        p += s.size();
+        *p++ = '"';
+        return p;
     }
     for (const char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == '"' || c == '\\') {
-            o += '\\';
-            o += ch;
+            *p++ = '\\';
+            *p++ = ch;
         } else if (c < 0x20 || c >= 0x7f) {
-            Lit(o, "\\u00");
-            o += kHex[c >> 4];
-            o += kHex[c & 15];
+            p = Lit(p, "\\u00");
+            *p++ = kHex[c >> 4];
+            *p++ = kHex[c & 15];
         } else {
-            o += ch;
+            *p++ = ch;
         }
     }
-    o += '"';
+    *p++ = '"';
+    return p;
 }
 
-void StrList(std::string& o, const std::vector<std::string>& v) {
-    o += '[';
+char* StrList(DumpWriter& w, char* p, const std::vector<std::string>& v) {
+    p = w.Room(p, kPiece);
+    *p++ = '[';
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i) o += ',';
-        Str(o, v[i]);
+        if (i) *p++ = ',';
+        p = Str(w, p, v[i]);
+        p = w.Room(p, kPiece);
     }
-    o += ']';
+    *p++ = ']';
+    return p;
 }
 
-const char* BlendName(Blend b) {
-    switch (b) {
-        case Blend::Mask: return "mask";
-        case Blend::Alpha: return "alpha";
-        case Blend::Add: return "add";
+char* Looks(char* p, const DrawState& s) {
+    p = Lit(p, ",\"colour\":[");
+    p = Int(p, s.r);
+    *p++ = ',';
+    p = Int(p, s.g);
+    *p++ = ',';
+    p = Int(p, s.b);
+    p = Lit(p, "],\"alpha\":");
+    p = Float(p, s.alpha);
+    switch (s.blend) {
+        case Blend::Mask: return Lit(p, ",\"blend\":\"mask\"}");
+        case Blend::Add: return Lit(p, ",\"blend\":\"add\"}");
+        case Blend::Alpha: break;
     }
-    return "alpha";
+    return Lit(p, ",\"blend\":\"alpha\"}");
 }
 
-void Looks(std::string& o, const DrawState& s) {
-    Lit(o, ",\"colour\":[");
-    Int(o, s.r);
-    o += ',';
-    Int(o, s.g);
-    o += ',';
-    Int(o, s.b);
-    Lit(o, "],\"alpha\":");
-    Float(o, s.alpha);
-    Lit(o, ",\"blend\":\"");
-    o += BlendName(s.blend);
-    o += '"';
+// Rectangles and lines come back the same from frame to frame (the level's
+// scanlines are 120 lines a frame): their text is kept by what they print.
+struct ShapeKey {
+    std::uint32_t bits[9] = {};
+    ShapeKey() = default;
+    explicit ShapeKey(const DrawOp& d) {
+        const float f[5] = {d.x, d.y, d.x2, d.y2, d.state.alpha};
+        std::memcpy(bits, f, sizeof f);
+        bits[5] = static_cast<std::uint32_t>(d.state.r);
+        bits[6] = static_cast<std::uint32_t>(d.state.g);
+        bits[7] = static_cast<std::uint32_t>(d.state.b);
+        bits[8] = static_cast<std::uint32_t>(d.kind) << 8 | static_cast<std::uint32_t>(d.state.blend);
+    }
+    bool operator==(const ShapeKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
+    std::size_t Slot() const {
+        std::uint32_t h = 0;
+        for (const std::uint32_t b : bits) h = (h ^ b) * 0x9e3779b1u;
+        return h >> 24;
+    }
+};
+constexpr std::size_t kShapeText = 240;  // the longest shape entry is under 200
+
+// A picture's drawing ends with the drawing state, which most drawings
+// share with the one before (a volley of flames, the letters of a text).
+char* Tail(char* p, const DrawState& s) {
+    struct Kept {
+        std::uint32_t key[8] = {};
+        std::uint32_t size = 0;  // 0: empty
+        char text[192];
+    };
+    thread_local Kept last;
+    std::uint32_t key[8];
+    const float f[4] = {s.alpha, s.scaleX, s.scaleY, s.rotation};
+    std::memcpy(key, f, sizeof f);
+    key[4] = static_cast<std::uint32_t>(s.r);
+    key[5] = static_cast<std::uint32_t>(s.g);
+    key[6] = static_cast<std::uint32_t>(s.b);
+    key[7] = static_cast<std::uint32_t>(s.blend);
+    if (last.size == 0 || std::memcmp(key, last.key, sizeof key) != 0) {
+        char* q = Lit(last.text, ",\"rotation\":");
+        q = Float(q, s.rotation);
+        q = Lit(q, ",\"scale\":[");
+        q = Float(q, s.scaleX);
+        *q++ = ',';
+        q = Float(q, s.scaleY);
+        *q++ = ']';
+        q = Looks(q, s);
+        std::memcpy(last.key, key, sizeof key);
+        last.size = static_cast<std::uint32_t>(q - last.text);
+    }
+    std::memcpy(p, last.text, last.size);
+    return p + last.size;
 }
 
-void Draw(std::string& o, const DrawOp& d) {
+// One drawing, with room made for a piece beforehand; only pictures and
+// texts make more (rectangles and lines are also written outside the buffer).
+char* Draw(DumpWriter& w, char* p, const DrawOp& d) {
     switch (d.kind) {
-        case DrawOp::Clear: Lit(o, "{\"op\":\"clear\"}"); return;
-        case DrawOp::Flip: Lit(o, "{\"op\":\"flip\"}"); return;
+        case DrawOp::Clear: return Lit(p, "{\"op\":\"clear\"}");
+        case DrawOp::Flip: return Lit(p, "{\"op\":\"flip\"}");
         case DrawOp::Image:
-            Lit(o, "{\"op\":\"image\",\"name\":");
-            Str(o, d.name);
-            Lit(o, ",\"frame\":");
-            Int(o, d.frame);
-            Lit(o, ",\"x\":");
-            Float(o, d.x);
-            Lit(o, ",\"y\":");
-            Float(o, d.y);
-            Lit(o, ",\"rotation\":");
-            Float(o, d.state.rotation);
-            Lit(o, ",\"scale\":[");
-            Float(o, d.state.scaleX);
-            o += ',';
-            Float(o, d.state.scaleY);
-            o += ']';
-            break;
+            p = Lit(p, "{\"op\":\"image\",\"name\":");
+            p = Str(w, p, d.Name());
+            p = w.Room(p, kPiece);
+            p = Lit(p, ",\"frame\":");
+            p = Int(p, d.frame);
+            p = Lit(p, ",\"x\":");
+            p = Float(p, d.x);
+            p = Lit(p, ",\"y\":");
+            p = Float(p, d.y);
+            return Tail(p, d.state);
         case DrawOp::Rect:
-            Lit(o, "{\"op\":\"rect\",\"x\":");
-            Float(o, d.x);
-            Lit(o, ",\"y\":");
-            Float(o, d.y);
-            Lit(o, ",\"w\":");
-            Float(o, d.x2);
-            Lit(o, ",\"h\":");
-            Float(o, d.y2);
+            p = Lit(p, "{\"op\":\"rect\",\"x\":");
+            p = Float(p, d.x);
+            p = Lit(p, ",\"y\":");
+            p = Float(p, d.y);
+            p = Lit(p, ",\"w\":");
+            p = Float(p, d.x2);
+            p = Lit(p, ",\"h\":");
+            p = Float(p, d.y2);
             break;
         case DrawOp::Line:
-            Lit(o, "{\"op\":\"line\",\"x1\":");
-            Float(o, d.x);
-            Lit(o, ",\"y1\":");
-            Float(o, d.y);
-            Lit(o, ",\"x2\":");
-            Float(o, d.x2);
-            Lit(o, ",\"y2\":");
-            Float(o, d.y2);
+            p = Lit(p, "{\"op\":\"line\",\"x1\":");
+            p = Float(p, d.x);
+            p = Lit(p, ",\"y1\":");
+            p = Float(p, d.y);
+            p = Lit(p, ",\"x2\":");
+            p = Float(p, d.x2);
+            p = Lit(p, ",\"y2\":");
+            p = Float(p, d.y2);
             break;
         case DrawOp::Text:
-            Lit(o, "{\"op\":\"text\",\"text\":");
-            Str(o, d.name);
-            Lit(o, ",\"x\":");
-            Float(o, d.x);
-            Lit(o, ",\"y\":");
-            Float(o, d.y);
+            p = Lit(p, "{\"op\":\"text\",\"text\":");
+            p = Str(w, p, d.Name());
+            p = w.Room(p, kPiece);
+            p = Lit(p, ",\"x\":");
+            p = Float(p, d.x);
+            p = Lit(p, ",\"y\":");
+            p = Float(p, d.y);
             break;
     }
-    Looks(o, d.state);
-    o += '}';
+    return Looks(p, d.state);
 }
 
-// Appends `,"key":[` ... `]` over a list, oldest first.
-template <typename T, typename F>
-void List(std::string& o, const char* key, const ObjectList<T>& list, F&& one) {
-    Lit(o, ",\"");
-    o += key;
-    Lit(o, "\":[");
+char* Shape(DumpWriter& w, char* p, const DrawOp& d) {
+    struct Kept {
+        ShapeKey key;
+        std::uint32_t size = 0;  // 0: empty
+        char text[kShapeText];
+    };
+    thread_local std::unique_ptr<Kept[]> kept;
+    if (!kept) kept.reset(new Kept[256]());
+    const ShapeKey key(d);
+    Kept& k = kept[key.Slot()];
+    if (k.size == 0 || !(k.key == key)) {
+        char* const end = Draw(w, k.text, d);
+        k.key = key;
+        k.size = static_cast<std::uint32_t>(end - k.text);
+    }
+    std::memcpy(p, k.text, k.size);
+    return p + k.size;
+}
+
+// Writes `,"key":[` ... `]` over a list, oldest first, each entry within
+// one piece; `one` writes an entry at `p`.
+template <std::size_t N, typename T, typename F>
+void List(DumpWriter& w, char*& p, const char (&head)[N], const ObjectList<T>& list, F&& one) {
+    p = w.Room(p, kPiece);
+    p = Lit(p, head);
     bool first = true;
     list.ForEach([&](const T& v) {
-        if (!first) o += ',';
+        p = w.Room(p, kPiece);
+        if (!first) *p++ = ',';
         first = false;
         one(v);
     });
-    o += ']';
+    *p++ = ']';
 }
 
 }  // namespace
 
-void DumpWriter::Frame(std::int64_t frame, const char* screen, Game& g, const HeadlessPlatform& pf, bool draws) {
-    std::string& o = buf_;
-    Lit(o, "{\"frame\":");
-    Int(o, frame);
-    Lit(o, ",\"screen\":");
-    Str(o, screen);
-    Lit(o, ",\"ms\":");
-    Int(o, g.pf.Millis());
-    Lit(o, ",\"levelFrame\":");
-    Int(o, g.levelFrame);
-    Lit(o, ",\"score\":");
-    Int(o, g.score);
-    Lit(o, ",\"lives\":");
-    Int(o, g.lives);
-    Lit(o, ",\"bestScore\":");
-    Int(o, g.bestScore);
-    Lit(o, ",\"bossEnergy\":");
-    Int(o, g.bossEnergy);
+DumpWriter::DumpWriter(std::FILE* out) : out_(out), buf_(new char[kSize]), p_(buf_.get()) {}
 
-    Lit(o, ",\"dragon\":{\"x\":");
-    Float(o, g.dragonX);
-    Lit(o, ",\"y\":");
-    Float(o, g.dragonY);
-    Lit(o, ",\"speedX\":");
-    Float(o, g.dragonSpeedX);
-    Lit(o, ",\"speedY\":");
-    Float(o, g.dragonSpeedY);
-    Lit(o, ",\"frame\":");
-    Int(o, g.dragonFrame);
-    Lit(o, ",\"weapon\":");
-    Str(o, WeaponName(g.dragonWeapon));
-    Lit(o, ",\"fireDelay\":");
-    Int(o, g.fireDelay);
-    Lit(o, ",\"firing\":");
-    Int(o, g.dragonFiring);
-    Lit(o, ",\"hit\":");
-    Int(o, g.dragonHit);
-    Lit(o, ",\"dead\":");
-    Int(o, g.dragonDead);
-    Lit(o, ",\"angle\":");
-    Float(o, g.dragonAngle);
-    Lit(o, ",\"spin\":");
-    Float(o, g.dragonSpin);
-    Lit(o, ",\"fallSpeed\":");
-    Float(o, g.dragonFallSpeed);
-    Lit(o, ",\"tintG\":");
-    Int(o, g.dragonTintG);
-    Lit(o, ",\"tintB\":");
-    Int(o, g.dragonTintB);
-    Lit(o, ",\"scoreStage\":");
-    Int(o, g.scoreStage);
-    Lit(o, ",\"wingFrame\":");
-    Int(o, g.wingFrame);
+void DumpWriter::Spill(char* p) {
+    const auto n = static_cast<std::size_t>(p - buf_.get());
+    if (n && !failed_ && std::fwrite(buf_.get(), 1, n, out_) != n) failed_ = true;
+    p_ = buf_.get();
+}
 
-    Lit(o, "},\"boss\":{\"x\":");
-    Int(o, g.bossX);
-    Lit(o, ",\"y\":");
-    Int(o, g.bossY);
-    Lit(o, ",\"frame\":");
-    Int(o, g.bossFrame);
-    Lit(o, ",\"alpha\":");
-    Float(o, g.bossAlpha);
-    Lit(o, ",\"sweep\":");
-    Int(o, g.bossSweep);
-    Lit(o, ",\"sweepStep\":");
-    Int(o, g.bossSweepStep);
-    Lit(o, ",\"runLeft\":");
-    Int(o, g.bossRunLeft);
-    Lit(o, ",\"stepX\":");
-    Int(o, g.bossStepX);
-    Lit(o, ",\"stepY\":");
-    Int(o, g.bossStepY);
-    Lit(o, ",\"gaugeStep\":");
-    Int(o, g.bossGaugeStep);
-
-    Lit(o, "},\"scenery\":{\"sky\":[");
-    Int(o, g.skyX[0]);
-    o += ',';
-    Int(o, g.skyX[1]);
-    Lit(o, "],\"rocks\":[");
-    Int(o, g.rockX[0]);
-    o += ',';
-    Int(o, g.rockX[1]);
-    Lit(o, "],\"skyTint\":[");
-    Int(o, g.skyTint[0]);
-    o += ',';
-    Int(o, g.skyTint[1]);
-    o += ',';
-    Int(o, g.skyTint[2]);
-    Lit(o, "]}");
-
-    List(o, "enemies", g.enemyList, [&](const TEnemy& e) {
-        Lit(o, "{\"kind\":");
-        Int(o, e.kind);
-        Lit(o, ",\"frame\":");
-        Int(o, e.frame);
-        Lit(o, ",\"x\":");
-        Float(o, e.x);
-        Lit(o, ",\"y\":");
-        Float(o, e.y);
-        Lit(o, ",\"hitPoints\":");
-        Int(o, e.hitPoints);
-        Lit(o, ",\"tintBlue\":");
-        Int(o, e.tintBlue);
-        Lit(o, ",\"age\":");
-        Int(o, e.age);
-        Lit(o, ",\"t\":");
-        Float(o, e.t);
-        Lit(o, ",\"speed\":");
-        Float(o, e.speed);
-        o += '}';
-    });
-    List(o, "enemyBullets", g.enemyBulletList, [&](const TEnemyBullet& b) {
-        Lit(o, "{\"kind\":");
-        Int(o, b.kind);
-        Lit(o, ",\"x\":");
-        Float(o, b.x);
-        Lit(o, ",\"y\":");
-        Float(o, b.y);
-        Lit(o, ",\"dx\":");
-        Float(o, b.dx);
-        Lit(o, ",\"dy\":");
-        Float(o, b.dy);
-        o += '}';
-    });
-    List(o, "playerShots", g.playerShotList, [&](const TPlayerShot& s) {
-        Lit(o, "{\"x\":");
-        Float(o, s.x);
-        Lit(o, ",\"y\":");
-        Float(o, s.y);
-        Lit(o, ",\"dx\":");
-        Float(o, s.dx);
-        Lit(o, ",\"dy\":");
-        Float(o, s.dy);
-        Lit(o, ",\"angle\":");
-        Float(o, s.angle);
-        o += '}';
-    });
-    List(o, "explosions", g.explosionList, [&](const TExplosion& e) {
-        Lit(o, "{\"x\":");
-        Float(o, e.x);
-        Lit(o, ",\"y\":");
-        Float(o, e.y);
-        Lit(o, ",\"frame\":");
-        Int(o, e.frame);
-        o += '}';
-    });
-    List(o, "fruits", g.fruitList, [&](const TFruit& f) {
-        Lit(o, "{\"x\":");
-        Float(o, f.x);
-        Lit(o, ",\"y\":");
-        Float(o, f.y);
-        Lit(o, ",\"frame\":");
-        Int(o, f.frame);
-        Lit(o, ",\"riseSpeed\":");
-        Float(o, f.riseSpeed);
-        o += '}';
-    });
-    List(o, "items", g.itemList, [&](const TItem& it) {
-        Lit(o, "{\"x\":");
-        Float(o, it.x);
-        Lit(o, ",\"y\":");
-        Float(o, it.y);
-        Lit(o, ",\"kind\":");
-        Int(o, it.kind);
-        o += '}';
-    });
-
-    Lit(o, ",\"sounds\":");
-    StrList(o, pf.started);
-    Lit(o, ",\"stopped\":");
-    StrList(o, pf.stopped);
-    if (draws) {
-        Lit(o, ",\"draws\":[");
-        for (std::size_t i = 0; i < pf.draws.size(); ++i) {
-            if (i) o += ',';
-            Draw(o, pf.draws[i]);
-        }
-        o += ']';
+char* DumpWriter::MoreRoom(char* p, std::size_t n) {
+    Spill(p);
+    if (n > size_) {  // a text longer than the whole buffer
+        size_ = n;
+        buf_.reset(new char[size_]);
+        p_ = buf_.get();
     }
-    Lit(o, "}\n");
-    if (o.size() >= kFlushAt) Flush();
+    return p_;
+}
+
+void DumpWriter::Frame(std::int64_t frame, const char* screen, Game& g, const HeadlessPlatform& pf, bool draws) {
+    char* p = Room(p_, 4 * kPiece);
+    p = Lit(p, "{\"frame\":");
+    p = Int(p, frame);
+    p = Lit(p, ",\"screen\":");
+    p = Str(*this, p, screen);
+    p = Room(p, 4 * kPiece);
+    p = Lit(p, ",\"ms\":");
+    p = Int(p, g.pf.Millis());
+    p = Lit(p, ",\"levelFrame\":");
+    p = Int(p, g.levelFrame);
+    p = Lit(p, ",\"score\":");
+    p = Int(p, g.score);
+    p = Lit(p, ",\"lives\":");
+    p = Int(p, g.lives);
+    p = Lit(p, ",\"bestScore\":");
+    p = Int(p, g.bestScore);
+    p = Lit(p, ",\"bossEnergy\":");
+    p = Int(p, g.bossEnergy);
+
+    p = Lit(p, ",\"dragon\":{\"x\":");
+    p = Float(p, g.dragonX);
+    p = Lit(p, ",\"y\":");
+    p = Float(p, g.dragonY);
+    p = Lit(p, ",\"speedX\":");
+    p = Float(p, g.dragonSpeedX);
+    p = Lit(p, ",\"speedY\":");
+    p = Float(p, g.dragonSpeedY);
+    p = Lit(p, ",\"frame\":");
+    p = Int(p, g.dragonFrame);
+    p = Lit(p, ",\"weapon\":");
+    p = Str(*this, p, WeaponName(g.dragonWeapon));
+    p = Room(p, 4 * kPiece);
+    p = Lit(p, ",\"fireDelay\":");
+    p = Int(p, g.fireDelay);
+    p = Lit(p, ",\"firing\":");
+    p = Int(p, g.dragonFiring);
+    p = Lit(p, ",\"hit\":");
+    p = Int(p, g.dragonHit);
+    p = Lit(p, ",\"dead\":");
+    p = Int(p, g.dragonDead);
+    p = Lit(p, ",\"angle\":");
+    p = Float(p, g.dragonAngle);
+    p = Lit(p, ",\"spin\":");
+    p = Float(p, g.dragonSpin);
+    p = Lit(p, ",\"fallSpeed\":");
+    p = Float(p, g.dragonFallSpeed);
+    p = Lit(p, ",\"tintG\":");
+    p = Int(p, g.dragonTintG);
+    p = Lit(p, ",\"tintB\":");
+    p = Int(p, g.dragonTintB);
+    p = Lit(p, ",\"scoreStage\":");
+    p = Int(p, g.scoreStage);
+    p = Lit(p, ",\"wingFrame\":");
+    p = Int(p, g.wingFrame);
+
+    p = Lit(p, "},\"boss\":{\"x\":");
+    p = Int(p, g.bossX);
+    p = Lit(p, ",\"y\":");
+    p = Int(p, g.bossY);
+    p = Lit(p, ",\"frame\":");
+    p = Int(p, g.bossFrame);
+    p = Lit(p, ",\"alpha\":");
+    p = Float(p, g.bossAlpha);
+    p = Lit(p, ",\"sweep\":");
+    p = Int(p, g.bossSweep);
+    p = Lit(p, ",\"sweepStep\":");
+    p = Int(p, g.bossSweepStep);
+    p = Lit(p, ",\"runLeft\":");
+    p = Int(p, g.bossRunLeft);
+    p = Lit(p, ",\"stepX\":");
+    p = Int(p, g.bossStepX);
+    p = Lit(p, ",\"stepY\":");
+    p = Int(p, g.bossStepY);
+    p = Lit(p, ",\"gaugeStep\":");
+    p = Int(p, g.bossGaugeStep);
+
+    p = Lit(p, "},\"scenery\":{\"sky\":[");
+    p = Int(p, g.skyX[0]);
+    *p++ = ',';
+    p = Int(p, g.skyX[1]);
+    p = Lit(p, "],\"rocks\":[");
+    p = Int(p, g.rockX[0]);
+    *p++ = ',';
+    p = Int(p, g.rockX[1]);
+    p = Lit(p, "],\"skyTint\":[");
+    p = Int(p, g.skyTint[0]);
+    *p++ = ',';
+    p = Int(p, g.skyTint[1]);
+    *p++ = ',';
+    p = Int(p, g.skyTint[2]);
+    p = Lit(p, "]}");
+
+    List(*this, p, ",\"enemies\":[", g.enemyList, [&](const TEnemy& e) {
+        p = Lit(p, "{\"kind\":");
+        p = Int(p, e.kind);
+        p = Lit(p, ",\"frame\":");
+        p = Int(p, e.frame);
+        p = Lit(p, ",\"x\":");
+        p = Float(p, e.x);
+        p = Lit(p, ",\"y\":");
+        p = Float(p, e.y);
+        p = Lit(p, ",\"hitPoints\":");
+        p = Int(p, e.hitPoints);
+        p = Lit(p, ",\"tintBlue\":");
+        p = Int(p, e.tintBlue);
+        p = Lit(p, ",\"age\":");
+        p = Int(p, e.age);
+        p = Lit(p, ",\"t\":");
+        p = Float(p, e.t);
+        p = Lit(p, ",\"speed\":");
+        p = Float(p, e.speed);
+        *p++ = '}';
+    });
+    List(*this, p, ",\"enemyBullets\":[", g.enemyBulletList, [&](const TEnemyBullet& b) {
+        p = Lit(p, "{\"kind\":");
+        p = Int(p, b.kind);
+        p = Lit(p, ",\"x\":");
+        p = Float(p, b.x);
+        p = Lit(p, ",\"y\":");
+        p = Float(p, b.y);
+        p = Lit(p, ",\"dx\":");
+        p = Float(p, b.dx);
+        p = Lit(p, ",\"dy\":");
+        p = Float(p, b.dy);
+        *p++ = '}';
+    });
+    List(*this, p, ",\"playerShots\":[", g.playerShotList, [&](const TPlayerShot& s) {
+        p = Lit(p, "{\"x\":");
+        p = Float(p, s.x);
+        p = Lit(p, ",\"y\":");
+        p = Float(p, s.y);
+        p = Lit(p, ",\"dx\":");
+        p = Float(p, s.dx);
+        p = Lit(p, ",\"dy\":");
+        p = Float(p, s.dy);
+        p = Lit(p, ",\"angle\":");
+        p = Float(p, s.angle);
+        *p++ = '}';
+    });
+    List(*this, p, ",\"explosions\":[", g.explosionList, [&](const TExplosion& e) {
+        p = Lit(p, "{\"x\":");
+        p = Float(p, e.x);
+        p = Lit(p, ",\"y\":");
+        p = Float(p, e.y);
+        p = Lit(p, ",\"frame\":");
+        p = Int(p, e.frame);
+        *p++ = '}';
+    });
+    List(*this, p, ",\"fruits\":[", g.fruitList, [&](const TFruit& f) {
+        p = Lit(p, "{\"x\":");
+        p = Float(p, f.x);
+        p = Lit(p, ",\"y\":");
+        p = Float(p, f.y);
+        p = Lit(p, ",\"frame\":");
+        p = Int(p, f.frame);
+        p = Lit(p, ",\"riseSpeed\":");
+        p = Float(p, f.riseSpeed);
+        *p++ = '}';
+    });
+    List(*this, p, ",\"items\":[", g.itemList, [&](const TItem& it) {
+        p = Lit(p, "{\"x\":");
+        p = Float(p, it.x);
+        p = Lit(p, ",\"y\":");
+        p = Float(p, it.y);
+        p = Lit(p, ",\"kind\":");
+        p = Int(p, it.kind);
+        *p++ = '}';
+    });
+
+    p = Room(p, kPiece);
+    p = Lit(p, ",\"sounds\":");
+    p = StrList(*this, p, pf.started);
+    p = Lit(p, ",\"stopped\":");
+    p = StrList(*this, p, pf.stopped);
+    if (draws) {
+        p = Lit(p, ",\"draws\":[");
+        for (std::size_t i = 0; i < pf.draws.size(); ++i) {
+            p = Room(p, kPiece);
+            if (i) *p++ = ',';
+            const DrawOp& d = pf.draws[i];
+            p = d.kind == DrawOp::Line || d.kind == DrawOp::Rect ? Shape(*this, p, d) : Draw(*this, p, d);
+        }
+        p = Room(p, kPiece);
+        *p++ = ']';
+    }
+    p = Room(p, kPiece);
+    p = Lit(p, "}\n");
+    p_ = p;
 }
 
 void DumpWriter::Exit(std::int64_t frame, int status) {
-    Lit(buf_, "{\"frame\":");
-    Int(buf_, frame);
-    Lit(buf_, ",\"exit\":");
-    Int(buf_, status);
-    Lit(buf_, "}\n");
+    char* p = Room(p_, kPiece);
+    p = Lit(p, "{\"frame\":");
+    p = Int(p, frame);
+    p = Lit(p, ",\"exit\":");
+    p = Int(p, status);
+    p = Lit(p, "}\n");
+    p_ = p;
 }
 
 bool DumpWriter::Flush() {
-    if (!buf_.empty() && !failed_) {
-        if (std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) failed_ = true;
-    }
-    buf_.clear();
+    Spill(p_);
     if (!failed_ && std::fflush(out_) != 0) failed_ = true;
     return !failed_;
 }

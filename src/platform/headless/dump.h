@@ -1,10 +1,12 @@
 // The JSON Lines dump of zavok-headless: one object per frame with the
 // game's state at the end of the frame, and a last line when the program
-// ends. Written through one buffer, so a long run costs little per frame.
+// ends. Written straight into one raw buffer (a whole level with its drawing
+// is some hundreds of megabytes of text), handed to the file when full.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string>
+#include <memory>
 
 namespace zavok {
 
@@ -13,7 +15,7 @@ class HeadlessPlatform;
 
 class DumpWriter {
 public:
-    explicit DumpWriter(std::FILE* out) : out_(out) { buf_.reserve(kFlushAt * 2); }
+    explicit DumpWriter(std::FILE* out);
     DumpWriter(const DumpWriter&) = delete;
     DumpWriter& operator=(const DumpWriter&) = delete;
     ~DumpWriter() { Flush(); }
@@ -26,10 +28,20 @@ public:
     // False when the output could not be written.
     bool Flush();
 
+    // Makes room for `n` more bytes at `p`, handing what is written to the
+    // file first if needed; returns where to go on writing.
+    char* Room(char* p, std::size_t n) {
+        return static_cast<std::size_t>(buf_.get() + size_ - p) >= n ? p : MoreRoom(p, n);
+    }
+
 private:
-    static constexpr std::size_t kFlushAt = 1 << 16;
+    static constexpr std::size_t kSize = 1 << 17;
+    char* MoreRoom(char* p, std::size_t n);
+    void Spill(char* p);
     std::FILE* out_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;
+    std::size_t size_ = kSize;
+    char* p_;
     bool failed_ = false;
 };
 

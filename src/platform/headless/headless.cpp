@@ -9,43 +9,42 @@ bool HeadlessPlatform::OpenDisplay(int, int, int) {
 }
 
 void HeadlessPlatform::DrawImage(const Picture& p, int frame, float x, float y) {
-    if (!recordDraws) return;  // the most frequent call: not even the name is copied
-    DrawOp op(DrawOp::Image);
-    op.name = p.name;
+    if (!recordDraws) return;
+    DrawOp& op = Record(DrawOp::Image);
+    op.picture = &p;
     op.frame = frame;
     op.x = x;
     op.y = y;
-    Record(std::move(op));
 }
 
 void HeadlessPlatform::FillRect(float x, float y, float w, float h) {
-    DrawOp op(DrawOp::Rect);
+    if (!recordDraws) return;
+    DrawOp& op = Record(DrawOp::Rect);
     op.x = x;
     op.y = y;
     op.x2 = w;
     op.y2 = h;
-    Record(std::move(op));
 }
 
 void HeadlessPlatform::DrawLine(float x1, float y1, float x2, float y2) {
-    DrawOp op(DrawOp::Line);
+    if (!recordDraws) return;
+    DrawOp& op = Record(DrawOp::Line);
     op.x = x1;
     op.y = y1;
     op.x2 = x2;
     op.y2 = y2;
-    Record(std::move(op));
 }
 
 void HeadlessPlatform::DrawText(std::string_view text, float x, float y) {
-    DrawOp op(DrawOp::Text);
-    op.name = std::string(text);
+    if (!recordDraws) return;
+    DrawOp& op = Record(DrawOp::Text);
+    op.text = std::string(text);
     op.x = x;
     op.y = y;
-    Record(std::move(op));
 }
 
 void HeadlessPlatform::Flip() {
-    Record(DrawOp(DrawOp::Flip));
+    if (recordDraws) Record(DrawOp::Flip);
     ++flips;
 }
 

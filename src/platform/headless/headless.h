@@ -6,20 +6,27 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/picture.h"
 #include "platform/platform.h"
 
 namespace zavok {
 
 struct DrawOp {
     enum Kind : std::uint8_t { Clear, Image, Rect, Line, Text, Flip } kind = Clear;
-    std::string name;  // picture name, or the text
+    const Picture* picture = nullptr;  // image (pictures live as long as the game)
+    std::string text;                  // text
     int frame = 0;
     float x = 0, y = 0, x2 = 0, y2 = 0;  // rect: x2, y2 = width, height
     DrawState state;
     DrawOp() = default;
     explicit DrawOp(Kind k) : kind(k) {}
+    // The picture's embedded file, or the text.
+    std::string_view Name() const {
+        return kind == Image && picture ? std::string_view(picture->name) : std::string_view(text);
+    }
 };
 
 class HeadlessPlatform : public Platform {
@@ -30,7 +37,9 @@ public:
     void HideCursor() override { cursorHidden_ = true; }
     bool OpenDisplay(int width, int height, int depth) override;
 
-    void Clear() override { Record(DrawOp(DrawOp::Clear)); }
+    void Clear() override {
+        if (recordDraws) Record(DrawOp::Clear);
+    }
     void DrawImage(const Picture& p, int frame, float x, float y) override;
     void FillRect(float x, float y, float w, float h) override;
     void DrawLine(float x1, float y1, float x2, float y2) override;
@@ -68,10 +77,11 @@ protected:
     void EndPlayback(PlaybackId playback) override;
 
 private:
-    void Record(DrawOp op) {
-        if (!recordDraws) return;
+    // A new drawing at the end of the list, in the current state.
+    DrawOp& Record(DrawOp::Kind k) {
+        DrawOp& op = draws.emplace_back(k);
         op.state = state_;
-        draws.push_back(std::move(op));
+        return op;
     }
     std::uint32_t clockStart_;
     std::uint32_t extraMs_ = 0;
