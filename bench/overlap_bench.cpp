@@ -25,7 +25,7 @@ struct Pair {
 struct Fixture {
     HeadlessPlatform platform;
     Game game{platform, GameOptions{0, 1}};
-    std::vector<Pair> meeting, random;
+    std::vector<Pair> meeting, random, apart;
     Fixture() {
         game.Startup();
         const Picture* pics[] = {game.assets.dragonStrip, game.assets.enemyStrip, game.assets.spark,
@@ -33,7 +33,7 @@ struct Fixture {
                                  game.assets.ballMon,     game.assets.items};
         Random r;
         r.Seed(99);
-        while (meeting.size() < 4096 || random.size() < 4096) {
+        while (meeting.size() < 4096 || random.size() < 4096 || apart.size() < 4096) {
             const Picture* a = pics[r.Int(0, 7)];
             const Picture* b = pics[r.Int(0, 7)];
             Pair p{a, r.Int(0, a->frames - 1), r.Int(0, 300), r.Int(0, 220),
@@ -41,13 +41,20 @@ struct Fixture {
             p.bx = r.Int(0, 300);
             p.by = r.Int(0, 220);
             if (random.size() < 4096) random.push_back(p);
+            // Random on-screen pairs whose solid boxes do not meet: what the
+            // boxes reject before any mask is read.
+            const FrameMask& ma = a->masks[static_cast<std::size_t>(p.fa)];
+            const FrameMask& mb = b->masks[static_cast<std::size_t>(p.fb)];
+            const bool boxesMeet = p.ax + ma.solidX0 < p.bx + mb.solidX1 && p.bx + mb.solidX0 < p.ax + ma.solidX1 &&
+                                   p.ay + ma.solidY0 < p.by + mb.solidY1 && p.by + mb.solidY0 < p.ay + ma.solidY1;
+            if (!boxesMeet && apart.size() < 4096) apart.push_back(p);
             // Pairs whose cells meet.
             p.bx = p.ax + r.Int(-b->cellW + 1, a->cellW - 1);
             p.by = p.ay + r.Int(-b->cellH + 1, a->cellH - 1);
             if (meeting.size() < 4096) meeting.push_back(p);
         }
         // Both ways must agree on every pair, or the race means nothing.
-        for (const auto* list : {&meeting, &random})
+        for (const auto* list : {&meeting, &random, &apart})
             for (const Pair& q : *list)
                 if (Overlap(*q.a, q.fa, q.ax, q.ay, *q.b, q.fb, q.bx, q.by) !=
                     OverlapByScan(*q.a, q.fa, q.ax, q.ay, *q.b, q.fb, q.bx, q.by)) {
@@ -65,13 +72,12 @@ Fixture& Shared() {
 template <bool Masks>
 void Run(benchmark::State& state, const std::vector<Pair>& pairs) {
     std::size_t i = 0;
-    int hits = 0;
     for (auto _ : state) {
         const Pair& p = pairs[i++ & 4095];
-        const bool hit = Masks ? Overlap(*p.a, p.fa, p.ax, p.ay, *p.b, p.fb, p.bx, p.by)
-                               : OverlapByScan(*p.a, p.fa, p.ax, p.ay, *p.b, p.fb, p.bx, p.by);
-        hits += hit;
-        benchmark::DoNotOptimize(hits);
+        // Kept in a register: no chain through memory from one test to the next.
+        bool hit = Masks ? Overlap(*p.a, p.fa, p.ax, p.ay, *p.b, p.fb, p.bx, p.by)
+                         : OverlapByScan(*p.a, p.fa, p.ax, p.ay, *p.b, p.fb, p.bx, p.by);
+        benchmark::DoNotOptimize(hit);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
     int hitPairs = 0;
@@ -84,10 +90,14 @@ void BM_OverlapMasks_Meeting(benchmark::State& s) { Run<true>(s, Shared().meetin
 void BM_OverlapNaive_Meeting(benchmark::State& s) { Run<false>(s, Shared().meeting); }
 void BM_OverlapMasks_Random(benchmark::State& s) { Run<true>(s, Shared().random); }
 void BM_OverlapNaive_Random(benchmark::State& s) { Run<false>(s, Shared().random); }
+void BM_OverlapMasks_Rejected(benchmark::State& s) { Run<true>(s, Shared().apart); }
+void BM_OverlapNaive_Rejected(benchmark::State& s) { Run<false>(s, Shared().apart); }
 BENCHMARK(BM_OverlapMasks_Meeting);
 BENCHMARK(BM_OverlapNaive_Meeting);
 BENCHMARK(BM_OverlapMasks_Random);
 BENCHMARK(BM_OverlapNaive_Random);
+BENCHMARK(BM_OverlapMasks_Rejected);
+BENCHMARK(BM_OverlapNaive_Rejected);
 
 }  // namespace
 }  // namespace zavok

@@ -58,6 +58,12 @@ void PreparePicture(Picture& p) {
         m.solidY0 = y0;
         m.solidX1 = x1;
         m.solidY1 = y1;
+        if (x1 > 0) {
+            m.boxX = x0;
+            m.boxY = y0;
+            m.boxW = x1 - x0;
+            m.boxH = y1 - y0;
+        }
     }
 }
 

@@ -9,6 +9,11 @@
 namespace zavok {
 
 struct FrameMask {
+    // The solid box as the first, quick test reads it: left, top, width and
+    // height in 64 bits. A frame with no solid pixel lies far off (beyond any
+    // whole-pixel position), so it meets nothing.
+    static constexpr std::int64_t kFarOff = std::int64_t{1} << 40;
+    std::int64_t boxX = kFarOff, boxY = kFarOff, boxW = 0, boxH = 0;
     int w = 0, h = 0;
     int wordsPerRow = 0;
     std::vector<std::uint64_t> bits;  // row-major, bit i of word k = pixel 64k + i
@@ -57,14 +62,11 @@ inline bool Overlap(const Picture& a, int fa, int ax, int ay, const Picture& b, 
     const FrameMask& mb = b.masks[static_cast<std::size_t>(fb)];
     // [a0, a0 + aw) and [b0, b0 + bw) meet when b0 - a0 lies in (-bw, aw): one
     // unsigned compare per axis. In 64 bits, so that saturated positions
-    // cannot overflow; a frame with no solid pixel gets a range of nothing.
-    const std::int64_t aw = ma.solidX1 - ma.solidX0, ah = ma.solidY1 - ma.solidY0;
-    const std::int64_t bw = mb.solidX1 - mb.solidX0, bh = mb.solidY1 - mb.solidY0;
-    const std::int64_t dx = (std::int64_t{bx} + mb.solidX0) - (std::int64_t{ax} + ma.solidX0);
-    const std::int64_t dy = (std::int64_t{by} + mb.solidY0) - (std::int64_t{ay} + ma.solidY0);
-    const std::int64_t some = -static_cast<std::int64_t>((aw > 0) & (bw > 0));
-    const bool apartX = static_cast<std::uint64_t>(dx + bw - 1) >= static_cast<std::uint64_t>((aw + bw - 1) & some);
-    const bool apartY = static_cast<std::uint64_t>(dy + bh - 1) >= static_cast<std::uint64_t>((ah + bh - 1) & some);
+    // cannot overflow; an empty frame is so far off that the test fails.
+    const std::int64_t dx = (std::int64_t{bx} + mb.boxX) - (std::int64_t{ax} + ma.boxX);
+    const std::int64_t dy = (std::int64_t{by} + mb.boxY) - (std::int64_t{ay} + ma.boxY);
+    const bool apartX = static_cast<std::uint64_t>(dx + mb.boxW - 1) >= static_cast<std::uint64_t>(ma.boxW + mb.boxW - 1);
+    const bool apartY = static_cast<std::uint64_t>(dy + mb.boxH - 1) >= static_cast<std::uint64_t>(ma.boxH + mb.boxH - 1);
     if (apartX | apartY) return false;
     return OverlapRows(ma, ax, ay, mb, bx, by);
 }

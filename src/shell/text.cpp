@@ -1,4 +1,5 @@
 // Bitmap-font text, the head-up display and the scanline overlay.
+#include <cstdio>
 #include <string>
 
 #include "shell/game.h"
@@ -50,7 +51,11 @@ void Game::DrawHud() {
     // lives show four dragons and the count beside them.
     const int icons = lives >= 4 ? 4 : (lives > 0 ? lives : 0);
     for (int i = 0; i < icons; ++i) pf.DrawImage(*assets.dragonStrip, 0, static_cast<float>(8 * i), 0.0f);
-    if (lives > 4) pf.DrawText("x" + std::to_string(lives), 50.0f, 4.0f);
+    if (lives > 4) {
+        char count[16];
+        std::snprintf(count, sizeof count, "x%d", lives);
+        pf.DrawText(count, 50.0f, 4.0f);
+    }
 
     pf.SetBlend(Blend::Alpha);
     pf.SetAlpha(0.9f);
