@@ -2,8 +2,10 @@
 # The real game in a window under Xvfb with the software OpenGL renderer,
 # against a bare SDL window with the same renderer.
 #
-#   bench/window_stats.sh BUILD_DIR [SECONDS] [RUNS]
+#   bench/window_stats.sh BUILD_DIR [SECONDS] [RUNS] [SCALE]
 #
+# SCALE (default 1) is the window's size in whole multiples of 320x240, the
+# same for both programs.
 # Prints, for the bare window, the launch-to-first-present time (median of
 # RUNS) and its peak memory; for the game, the same, then plays: Enter on the
 # title, fire held down and the dragon weaving up and down for SECONDS, then
@@ -12,12 +14,13 @@
 # intervals, process CPU use, peak memory, SDL copies and texture changes per
 # frame) follow. Needs xvfb-run and xdotool.
 set -eu
-build=${1:?usage: window_stats.sh BUILD_DIR [SECONDS] [RUNS]}
+build=${1:?usage: window_stats.sh BUILD_DIR [SECONDS] [RUNS] [SCALE]}
 secs=${2:-60}
 runs=${3:-5}
+scale=${4:-1}
 build=$(cd "$build" && pwd)
 if [ -z "${ZAVOK_IN_XVFB:-}" ]; then
-    ZAVOK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$secs" "$runs"
+    ZAVOK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$secs" "$runs" "$scale"
 fi
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 tmp=$(mktemp -d)
@@ -31,15 +34,18 @@ median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 i=0
 while [ $i -lt "$runs" ]; do
     t0=$(now)
-    "$build/bench/bare_window" > "$tmp/out"
+    "$build/bench/bare_window" "$scale" > "$tmp/out"
     first=$(awk '/^first-present/ {print $2}' "$tmp/out")
     echo $(( (first - t0) / 1000 )) >> "$tmp/bare"
     i=$((i + 1))
 done
 bare_us=$(median < "$tmp/bare")
 bare_rss=$(awk '/^peak-rss-kib/ {print $2}' "$tmp/out")
+"$build/bench/bare_window" "$scale" --sprite > "$tmp/out"
+sprite_rss=$(awk '/^peak-rss-kib/ {print $2}' "$tmp/out")
 echo "bare_window launch_to_first_present_ms $(awk "BEGIN{print $bare_us/1000}") (median of $runs)"
 echo "bare_window peak_rss_mib $(awk "BEGIN{print $bare_rss/1024}")"
+echo "bare_window --sprite peak_rss_mib $(awk "BEGIN{print $sprite_rss/1024}")"
 
 # ---- the game: start-up only, RUNS times
 : > "$tmp/game"
@@ -47,7 +53,7 @@ i=0
 while [ $i -lt "$runs" ]; do
     mkdir -p "$tmp/data$i"
     t0=$(now)
-    "$build/zavok" --scale 2 --stats "$tmp/s$i" --no-autopause --data-dir "$tmp/data$i" &
+    "$build/zavok" --scale "$scale" --stats "$tmp/s$i" --no-autopause --data-dir "$tmp/data$i" &
     pid=$!
     wid=$(xdotool search --sync --onlyvisible --name ZAVOK | tail -n 1)
     sleep 1
@@ -63,7 +69,7 @@ echo "launch ratio zavok/bare $(awk "BEGIN{printf \"%.2f\", $game_us/$bare_us}")
 
 # ---- the game: a played stretch
 mkdir -p "$tmp/data"
-"$build/zavok" --scale 2 --stats "$tmp/stats" --no-autopause --data-dir "$tmp/data" &
+"$build/zavok" --scale "$scale" --stats "$tmp/stats" --no-autopause --data-dir "$tmp/data" &
 pid=$!
 wid=$(xdotool search --sync --onlyvisible --name ZAVOK | tail -n 1)
 sleep 1
@@ -89,3 +95,4 @@ wait $pid || true
 echo "zavok played ${secs}s:"
 cat "$tmp/stats"
 echo "peak memory ratio zavok/bare $(awk -v b="$bare_rss" '/^peak_rss_mib/ {printf "%.2f", $2*1024/b}' "$tmp/stats")"
+echo "peak memory ratio zavok/bare --sprite $(awk -v b="$sprite_rss" '/^peak_rss_mib/ {printf "%.2f", $2*1024/b}' "$tmp/stats")"
