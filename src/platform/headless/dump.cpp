@@ -220,6 +220,39 @@ char* Tail(char* p, const DrawState& s) {
     return p + last.size;
 }
 
+// `{"op":"image","name":"NAME","frame":`, kept for the last few pictures.
+char* ImageHead(DumpWriter& w, char* p, const DrawOp& d) {
+    static constexpr char kOpen[] = "{\"op\":\"image\",\"name\":\"";
+    static constexpr char kClose[] = "\",\"frame\":";
+    const std::string_view name = d.Name();
+    constexpr std::size_t kLongest = 64;
+    struct Kept {
+        std::size_t nameSize = 0;
+        std::uint32_t size = 0;  // 0: empty
+        char text[sizeof kOpen + kLongest + sizeof kClose];
+    };
+    thread_local Kept kept[16];
+    Kept& k = kept[(reinterpret_cast<std::uintptr_t>(d.picture) >> 4) & 15];
+    // The name is compared by its text: an address alone could be reused.
+    if (k.size != 0 && k.nameSize == name.size() && std::memcmp(k.text + sizeof kOpen - 1, name.data(), name.size()) == 0) {
+        std::memcpy(p, k.text, k.size);
+        return p + k.size;
+    }
+    if (name.size() > kLongest || !Plain(name)) {
+        p = Lit(p, "{\"op\":\"image\",\"name\":");
+        p = Str(w, p, name);
+        p = w.Room(p, kPiece);
+        return Lit(p, ",\"frame\":");
+    }
+    char* q = Lit(k.text, kOpen);
+    std::memcpy(q, name.data(), name.size());
+    q = Lit(q + name.size(), kClose);
+    k.nameSize = name.size();
+    k.size = static_cast<std::uint32_t>(q - k.text);
+    std::memcpy(p, k.text, k.size);
+    return p + k.size;
+}
+
 // One drawing, with room made for a piece beforehand; only pictures and
 // texts make more (rectangles and lines are also written outside the buffer).
 char* Draw(DumpWriter& w, char* p, const DrawOp& d) {
@@ -227,10 +260,7 @@ char* Draw(DumpWriter& w, char* p, const DrawOp& d) {
         case DrawOp::Clear: return Lit(p, "{\"op\":\"clear\"}");
         case DrawOp::Flip: return Lit(p, "{\"op\":\"flip\"}");
         case DrawOp::Image:
-            p = Lit(p, "{\"op\":\"image\",\"name\":");
-            p = Str(w, p, d.Name());
-            p = w.Room(p, kPiece);
-            p = Lit(p, ",\"frame\":");
+            p = ImageHead(w, p, d);
             p = Int(p, d.frame);
             p = Lit(p, ",\"x\":");
             p = Float(p, d.x);
@@ -287,6 +317,33 @@ char* Shape(DumpWriter& w, char* p, const DrawOp& d) {
     }
     std::memcpy(p, k.text, k.size);
     return p + k.size;
+}
+
+// The rest of a flame's entry: its speed and angle, which the flames of one
+// volley share.
+char* ShotTail(char* p, const TPlayerShot& s) {
+    struct Kept {
+        std::uint32_t key[3] = {};
+        std::uint32_t size = 0;  // 0: empty
+        char text[96];
+    };
+    thread_local Kept last;
+    const float f[3] = {s.dx, s.dy, s.angle};
+    std::uint32_t key[3];
+    std::memcpy(key, f, sizeof key);
+    if (last.size == 0 || std::memcmp(key, last.key, sizeof key) != 0) {
+        char* q = Lit(last.text, ",\"dx\":");
+        q = Float(q, s.dx);
+        q = Lit(q, ",\"dy\":");
+        q = Float(q, s.dy);
+        q = Lit(q, ",\"angle\":");
+        q = Float(q, s.angle);
+        *q++ = '}';
+        std::memcpy(last.key, key, sizeof key);
+        last.size = static_cast<std::uint32_t>(q - last.text);
+    }
+    std::memcpy(p, last.text, last.size);
+    return p + last.size;
 }
 
 // Writes `,"key":[` ... `]` over a list, oldest first, each entry within
@@ -457,13 +514,7 @@ void DumpWriter::Frame(std::int64_t frame, const char* screen, Game& g, const He
         p = Float(p, s.x);
         p = Lit(p, ",\"y\":");
         p = Float(p, s.y);
-        p = Lit(p, ",\"dx\":");
-        p = Float(p, s.dx);
-        p = Lit(p, ",\"dy\":");
-        p = Float(p, s.dy);
-        p = Lit(p, ",\"angle\":");
-        p = Float(p, s.angle);
-        *p++ = '}';
+        p = ShotTail(p, s);
     });
     List(*this, p, ",\"explosions\":[", g.explosionList, [&](const TExplosion& e) {
         p = Lit(p, "{\"x\":");
