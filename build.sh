@@ -4,6 +4,8 @@
 #   bash build.sh test   - build and run every test, then again with the
 #                          address and undefined-behaviour sanitizers, then
 #                          fuzz the file readers (ZAVOK_FUZZ_SECONDS each, 60)
+#   bash build.sh sanitize-window - only the window suites (labels sdl, e2e)
+#                          under the sanitizers, as the test mode runs them
 #   bash build.sh soak   - the long soaks (label soak-long): a million monkey
 #                          frames and an hour against the boss, both builds
 #   bash build.sh build  - only build
@@ -13,7 +15,7 @@ cd "$(dirname "$0")"
 packages=(cmake g++ clang pkg-config libgtest-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libpng-dev libvorbis-dev libogg-dev libfreetype-dev
   fonts-quicksand fonts-spleen xvfb xauth xdotool x11-utils x11-apps imagemagick
-  libgl1-mesa-dri libegl-mesa0 libclang-rt-14-dev)
+  libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libclang-rt-14-dev)
 
 install_missing() {
   local missing=()
@@ -33,9 +35,9 @@ build() {
 }
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehavior-
-# Sanitizer (float-to-integer overflow included); any finding stops the run.
-# Mesa, LLVM, SDL, D-Bus and X keep memory until the end of the program: their
-# leaks are suppressed by name, ours are not.
+# Sanitizer (float-to-integer overflow included); any finding stops the run,
+# and so does any leak but the few of D-Bus, X and Mesa that tests/lsan.supp
+# names (never ours, nor SDL's or the mixer's, which we could cause).
 sanitizer_env() {
   export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -44,6 +46,39 @@ sanitizer_env() {
 build_asan() {
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZAVOK_SANITIZE=ON -DZAVOK_BENCHMARKS=OFF
   cmake --build build-asan -j"$(nproc)"
+}
+
+# The programs that draw through OpenGL (the SDL tests, and the game in the
+# end-to-end scripts) run with Mesa's software driver (and LLVM with it)
+# preloaded after the sanitizer's runtime. Otherwise Mesa unloads the driver
+# when SDL closes the window, and whatever the driver's globals still held
+# then shows at exit as a leak from an unknown library, which no suppression
+# can name; kept loaded, that memory stays reachable and nothing is reported.
+# Only those programs get the preload: a shell, Xvfb or ImageMagick given the
+# sanitizer's runtime would report leaks of their own. The driver lives in
+# the multiarch dri folder (libgl1-mesa-dri).
+gl_preload() {
+  local dri
+  dri="/usr/lib/$(gcc -print-multiarch)/dri"
+  if [ ! -f "$dri/swrast_dri.so" ]; then
+    echo "no Mesa software driver at $dri/swrast_dri.so" >&2
+    return 1
+  fi
+  echo "$(gcc -print-file-name=libasan.so):$dri/swrast_dri.so:libEGL_mesa.so.0:libGLX_mesa.so.0"
+}
+# The window suites under the sanitizers (needs sanitizer_env). The SDL tests
+# are started by ctest, which hands them its environment (ctest itself then
+# runs with the runtime too, and reports nothing); the end-to-end scripts give
+# ZAVOK_PRELOAD to the game alone (tests/e2e/common.bash). The package test
+# makes and checks the package but does not install it: the sanitized build
+# must not take the place of the game installed by the first test run.
+window_suites_asan() {
+  local preload
+  preload=$(gl_preload)
+  LD_PRELOAD="$preload" SDL_AUDIODRIVER=dummy \
+    ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -L sdl
+  ZAVOK_PRELOAD="$preload" ZAVOK_TEST_PACKAGE_INSTALL= SDL_AUDIODRIVER=dummy \
+    ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -L e2e
 }
 
 # libFuzzer (clang) on the input-script reader and the best-score file, each
@@ -84,25 +119,19 @@ case "${1:-play}" in
     # No sound card and no display needed: the tests pick their own drivers.
     SDL_AUDIODRIVER=dummy ctest --test-dir build --output-on-failure -j2 --timeout 600 -LE soak-long
     build_asan
-    # The game's own code under the sanitizers: every unit and game test, the
-    # short soak and the fuzzers' saved inputs. (The window tests under the
-    # sanitizers are the separate mode sanitize-window: Mesa's own leaks are
-    # not yet told apart reliably there.)
+    # Everything again under the sanitizers but the long soaks: first what
+    # needs no window (unit and game tests, the short soak, the fuzzers' saved
+    # inputs, the asset generators), then the window suites.
     (sanitizer_env
-     SDL_AUDIODRIVER=dummy ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -L 'unit|soak|fuzz' -LE soak-long)
+     SDL_AUDIODRIVER=dummy ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -LE 'soak-long|sdl|e2e'
+     window_suites_asan)
     fuzz
     ;;
   sanitize-window)
     install_missing
     build_asan
     (sanitizer_env
-     # Mesa unloads its driver (and LLVM with it) before the leak check runs,
-     # and leaks of an unloaded library cannot be told apart by name: keep
-     # them loaded from the start (after the sanitizer's runtime), so that the
-     # suppressions can name them.
-     dri=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
-     export LD_PRELOAD="$(gcc -print-file-name=libasan.so):$dri:libEGL_mesa.so.0:libEGL.so.1:libGL.so.1:libd3d12.so:libudev.so.1"
-     SDL_AUDIODRIVER=dummy ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -L 'sdl|e2e')
+     window_suites_asan)
     ;;
   soak)
     install_missing

@@ -18,16 +18,10 @@ start_game() {
     local dir=$1
     shift
     mkdir -p "$dir"
-    (cd "$dir" && exec "$zavok" --no-autopause "$@") >"$dir/out" 2>"$dir/err" &
+    (cd "$dir" && exec "${game_env[@]}" "$zavok" --no-autopause "$@") >"$dir/out" 2>"$dir/err" &
     game=$!
     pids+=($game)
-    win=
-    for _ in $(seq 200); do
-        win=$(xdotool search --pid "$game" --name '^ZAVOK$' 2>/dev/null | head -1)
-        [ -n "$win" ] && break
-        sleep 0.05
-    done
-    [ -n "$win" ] || fail "no window called ZAVOK appeared: $(cat "$dir/err")"
+    find_window "$game" || fail "no window called ZAVOK appeared: $(cat "$dir/err")"
     xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
     sleep 0.5
 }
@@ -108,7 +102,7 @@ grep -q "replay out of step at frame $first_hash" "$work/bad/err" || fail "no ou
 
 # A replay that cannot be read is refused before any window opens.
 printf '# seed 4\n1 tap enter\n' >"$work/plain.txt"
-"$zavok" --replay "$work/plain.txt" >"$work/out" 2>"$work/err"
+"${game_env[@]}" "$zavok" --replay "$work/plain.txt" >"$work/out" 2>"$work/err"
 [ $? -eq 2 ] || fail "a replay without its header was not refused with status 2"
 grep -q "line 1" "$work/err" || fail "the refusal does not name the line: $(cat "$work/err")"
 echo "PASS"

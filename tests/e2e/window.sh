@@ -8,13 +8,13 @@ zavok=$(realpath "$1")
 source "$(dirname "$0")/common.bash"
 
 # ---- no display ----
-SDL_VIDEODRIVER=nonexistent SDL_AUDIODRIVER=dummy "$zavok" >"$work/out" 2>"$work/err"
+SDL_VIDEODRIVER=nonexistent SDL_AUDIODRIVER=dummy "${game_env[@]}" "$zavok" >"$work/out" 2>"$work/err"
 status=$?
 [ "$status" -ne 0 ] || fail "started without a video driver"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line on stderr, got: $(cat "$work/err")"
 echo "no display: status $status: $(cat "$work/err")"
 
-"$zavok" --no-such-option >"$work/out" 2>"$work/err"
+"${game_env[@]}" "$zavok" --no-such-option >"$work/out" 2>"$work/err"
 [ $? -eq 2 ] || fail "an unknown option should end with status 2"
 grep -q -- "--no-such-option" "$work/err" || fail "unknown option: not named on stderr"
 
@@ -48,10 +48,10 @@ cc -o "$work/close" "$work/close.c" -lX11 || fail "cannot build the window-closi
 # ---- the game ----
 mkdir "$work/run"
 started=$(now_ms)
-(cd "$work/run" && SDL_AUDIODRIVER=dummy exec "$zavok") >"$work/out" 2>"$work/err" &
+(cd "$work/run" && SDL_AUDIODRIVER=dummy exec "${game_env[@]}" "$zavok") >"$work/out" 2>"$work/err" &
 game=$!
 pids+=($game)
-find_window || fail "no window called ZAVOK appeared"
+find_window "$game" || fail "no window called ZAVOK appeared"
 echo "window $win after $(( $(now_ms) - started )) ms"
 
 sleep 2

@@ -8,25 +8,25 @@ zavok=$(realpath "$1")
 source "$(dirname "$0")/common.bash"
 
 # ---- the command line ----
-"$zavok" --help >"$work/out" 2>"$work/err"
+"${game_env[@]}" "$zavok" --help >"$work/out" 2>"$work/err"
 [ $? -eq 0 ] || fail "--help should end with status 0"
 grep -q '^usage: zavok' "$work/out" || fail "--help prints no usage: $(head -3 "$work/out")"
 for part in --scale --fullscreen --window --data-dir --no-autopause F11 F12 Pause; do
     grep -q -- "$part" "$work/out" || fail "--help does not mention $part"
 done
 [ -s "$work/err" ] && fail "--help wrote to stderr"
-version=$("$zavok" --version 2>&1)
+version=$("${game_env[@]}" "$zavok" --version 2>&1)
 [ $? -eq 0 ] || fail "--version should end with status 0"
 [[ "$version" =~ ^zavok\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
 echo "version: $version"
-"$zavok" --no-such-option >"$work/out" 2>"$work/err"
+"${game_env[@]}" "$zavok" --no-such-option >"$work/out" 2>"$work/err"
 [ $? -eq 2 ] || fail "an unknown option should end with status 2"
 grep -q -- "--no-such-option" "$work/err" || fail "the unknown option is not named"
 grep -q '^usage: zavok' "$work/err" || fail "no usage on stderr after an unknown option"
 [ -s "$work/out" ] && fail "an unknown option wrote to stdout"
-"$zavok" --scale 0 >/dev/null 2>&1
+"${game_env[@]}" "$zavok" --scale 0 >/dev/null 2>&1
 [ $? -eq 2 ] || fail "--scale 0 should end with status 2"
-"$zavok" --record "$work/no-such-dir/rec" >/dev/null 2>"$work/err"
+"${game_env[@]}" "$zavok" --record "$work/no-such-dir/rec" >/dev/null 2>"$work/err"
 [ $? -eq 1 ] || fail "--record into a missing folder should end with status 1"
 grep -q "no-such-dir/rec" "$work/err" || fail "--record: $(cat "$work/err")"
 
@@ -37,11 +37,11 @@ start_xvfb 1280x1024x24 -ardelay 5000
 # ---- the game at 3x, its best score in a folder that does not exist yet ----
 mkdir "$work/pictures" "$work/run"
 data="$work/data/deep/zavok"
-(cd "$work/run" && SDL_AUDIODRIVER=dummy XDG_PICTURES_DIR="$work/pictures" exec "$zavok" --scale 3 --data-dir "$data") \
-    >"$work/out" 2>"$work/err" &
+(cd "$work/run" && SDL_AUDIODRIVER=dummy XDG_PICTURES_DIR="$work/pictures" \
+    exec "${game_env[@]}" "$zavok" --scale 3 --data-dir "$data") >"$work/out" 2>"$work/err" &
 game=$!
 pids+=($game)
-find_window || fail "no window called ZAVOK appeared: $(cat "$work/err")"
+find_window "$game" || fail "no window called ZAVOK appeared: $(cat "$work/err")"
 [ -d "$data" ] || fail "--data-dir did not make $data"
 [ "$(readlink -f "/proc/$game/cwd")" = "$(readlink -f "$data")" ] || fail "the game does not run in its data folder"
 sleep 1.5

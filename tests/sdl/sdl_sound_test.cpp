@@ -1,5 +1,12 @@
 // Sound through SDL's disk audio driver: the mixed output lands in a file
 // (signed 16-bit stereo, 44 100 Hz) where the test can look for it.
+//
+// The driver writes as fast as it can, a second of sound in a few
+// milliseconds, while this thread may be held up for longer than that (the
+// sanitizer build, other tests beside it). So a place in the output is read
+// after the call that it marks the start of, and before the call that it
+// marks the end of: never the other way round, where the file could run a
+// second or more past it before the call takes effect.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +26,10 @@ namespace zavok {
 namespace {
 
 constexpr long kBytesPerSecond = 44100 * 4;
+// What may still reach the file after a call to the mixer has returned: the
+// buffer being mixed meanwhile and the file's own buffer (4096 bytes each),
+// with room to spare.
+constexpr long kInFlight = 8 * 4096;
 
 class SdlSoundTest : public ::testing::Test {
 protected:
@@ -53,6 +64,15 @@ protected:
         while (Written() < bytes && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_GE(Written(), bytes);
+    }
+    // Waits until the mixer has taken the last of every effect playing, and
+    // then for the few buffers still on their way into the file.
+    void WaitUntilEffectsEnd() const {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Mix_Playing(-1) > 0 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(Mix_Playing(-1), 0);
+        WaitForOutput(Written() + kInFlight);
     }
     // Closes the sound device and reads what it wrote.
     std::vector<std::int16_t> Finish() {
@@ -91,9 +111,8 @@ TEST_F(SdlSoundTest, AnEffectIsMixedSampleForSample) {
     ASSERT_GT(last - first, 4410u) << "a tenth of a second at least";
 
     const SoundId id = pf->LoadSound("Fruit_snd3.wav", false);
-    const long before = Written();
     EXPECT_NE(pf->PlaySound(id), 0);
-    WaitForOutput(before + kBytesPerSecond);
+    WaitUntilEffectsEnd();
     const auto out = Finish();
 
     std::size_t start = 0;
@@ -129,6 +148,7 @@ TEST_F(SdlSoundTest, TheMusicLoopsUntilItIsStopped) {
     ASSERT_NE(music, 0);
     const long start = Written();  // the music began just before
     WaitForOutput(start + trackBytes + 2 * kBytesPerSecond);
+    const long beforeStop = Written();
     pf->StopPlayback(music);
     const long stopped = Written();
     WaitForOutput(stopped + kBytesPerSecond);
@@ -137,12 +157,12 @@ TEST_F(SdlSoundTest, TheMusicLoopsUntilItIsStopped) {
     // Sounding in every quarter second from the start until the stop,
     // across the end of the track and into its second time round.
     long quiet = 0;
-    for (long at = start + kBytesPerSecond; at + kBytesPerSecond / 4 <= stopped - 16384; at += kBytesPerSecond / 4)
+    for (long at = start + kBytesPerSecond; at + kBytesPerSecond / 4 <= beforeStop; at += kBytesPerSecond / 4)
         quiet += Silent(out, at, at + kBytesPerSecond / 4);
     EXPECT_EQ(quiet, 0);
     EXPECT_FALSE(Silent(out, start + trackBytes, start + trackBytes + kBytesPerSecond / 2)) << "played again";
     // A few mixing buffers may have been under way at the stop; then silence.
-    EXPECT_TRUE(Silent(out, stopped + 8 * 4096, static_cast<long>(out.size()) * 2));
+    EXPECT_TRUE(Silent(out, stopped + kInFlight, static_cast<long>(out.size()) * 2));
 }
 
 TEST_F(SdlSoundTest, PauseHoldsTheMusicToo) {
@@ -150,17 +170,19 @@ TEST_F(SdlSoundTest, PauseHoldsTheMusicToo) {
     ASSERT_NE(music, 0);
     const long start = Written();
     WaitForOutput(start + kBytesPerSecond);
+    const long beforePause = Written();
     pf->SetPaused(true);
     const long paused = Written();
     WaitForOutput(paused + kBytesPerSecond);
-    const long resumed = Written();
+    const long beforeResume = Written();
     pf->SetPaused(false);
+    const long resumed = Written();
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     WaitForOutput(resumed + kBytesPerSecond);
     const auto out = Finish();
-    EXPECT_FALSE(Silent(out, start + kBytesPerSecond / 4, paused - 16384)) << "playing before the pause";
-    EXPECT_TRUE(Silent(out, paused + 8 * 4096, resumed)) << "silent while paused";
-    EXPECT_FALSE(Silent(out, resumed + 8 * 4096, resumed + kBytesPerSecond)) << "playing again after it";
+    EXPECT_FALSE(Silent(out, start + kBytesPerSecond / 4, beforePause)) << "playing before the pause";
+    EXPECT_TRUE(Silent(out, paused + kInFlight, beforeResume)) << "silent while paused";
+    EXPECT_FALSE(Silent(out, resumed + kInFlight, resumed + kBytesPerSecond)) << "playing again after it";
 }
 
 TEST_F(SdlSoundTest, PlaybackIdsStopOnlyTheirOwnPlayback) {
