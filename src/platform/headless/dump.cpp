@@ -166,58 +166,53 @@ char* Looks(char* p, const DrawState& s) {
     return Lit(p, ",\"blend\":\"alpha\"}");
 }
 
-// Rectangles and lines come back the same from frame to frame (the level's
-// scanlines are 120 lines a frame): their text is kept by what they print.
-struct ShapeKey {
-    std::uint32_t bits[9] = {};
-    ShapeKey() = default;
-    explicit ShapeKey(const DrawOp& d) {
-        const float f[5] = {d.x, d.y, d.x2, d.y2, d.state.alpha};
-        std::memcpy(bits, f, sizeof f);
-        bits[5] = static_cast<std::uint32_t>(d.state.r);
-        bits[6] = static_cast<std::uint32_t>(d.state.g);
-        bits[7] = static_cast<std::uint32_t>(d.state.b);
-        bits[8] = static_cast<std::uint32_t>(d.kind) << 8 | static_cast<std::uint32_t>(d.state.blend);
-    }
-    bool operator==(const ShapeKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
-    std::size_t Slot() const {
-        std::uint32_t h = 0;
-        for (const std::uint32_t b : bits) h = (h ^ b) * 0x9e3779b1u;
-        return h >> 24;
+// A text kept with the values it was written from (their bits), written
+// again only when they change: drawings, and parts of entries, that come
+// back the same from one to the next.
+template <std::size_t Words, std::size_t Size>
+struct Kept {
+    std::uint32_t key[Words] = {};
+    std::uint32_t size = 0;  // 0: empty
+    char text[Size];
+    // Copies the text kept for `k` to `p`, having `write` write it first when
+    // the values changed.
+    template <typename F>
+    char* Put(char* p, const std::uint32_t (&k)[Words], F&& write) {
+        if (size == 0 || std::memcmp(k, key, sizeof key) != 0) {
+            size = static_cast<std::uint32_t>(write(text) - text);
+            std::memcpy(key, k, sizeof key);
+        }
+        std::memcpy(p, text, size);
+        return p + size;
     }
 };
-constexpr std::size_t kShapeText = 240;  // the longest shape entry is under 200
+
+// The bits of floats, as a key.
+template <std::size_t N>
+void Bits(std::uint32_t* key, const float (&f)[N]) {
+    std::memcpy(key, f, sizeof f);
+}
 
 // A picture's drawing ends with the drawing state, which most drawings
 // share with the one before (a volley of flames, the letters of a text).
 char* Tail(char* p, const DrawState& s) {
-    struct Kept {
-        std::uint32_t key[8] = {};
-        std::uint32_t size = 0;  // 0: empty
-        char text[192];
-    };
-    thread_local Kept last;
+    thread_local Kept<8, 192> last;
     std::uint32_t key[8];
-    const float f[4] = {s.alpha, s.scaleX, s.scaleY, s.rotation};
-    std::memcpy(key, f, sizeof f);
+    Bits(key, {s.alpha, s.scaleX, s.scaleY, s.rotation});
     key[4] = static_cast<std::uint32_t>(s.r);
     key[5] = static_cast<std::uint32_t>(s.g);
     key[6] = static_cast<std::uint32_t>(s.b);
     key[7] = static_cast<std::uint32_t>(s.blend);
-    if (last.size == 0 || std::memcmp(key, last.key, sizeof key) != 0) {
-        char* q = Lit(last.text, ",\"rotation\":");
+    return last.Put(p, key, [&](char* q) {
+        q = Lit(q, ",\"rotation\":");
         q = Float(q, s.rotation);
         q = Lit(q, ",\"scale\":[");
         q = Float(q, s.scaleX);
         *q++ = ',';
         q = Float(q, s.scaleY);
         *q++ = ']';
-        q = Looks(q, s);
-        std::memcpy(last.key, key, sizeof key);
-        last.size = static_cast<std::uint32_t>(q - last.text);
-    }
-    std::memcpy(p, last.text, last.size);
-    return p + last.size;
+        return Looks(q, s);
+    });
 }
 
 // `{"op":"image","name":"NAME","frame":`, kept for the last few pictures.
@@ -300,50 +295,38 @@ char* Draw(DumpWriter& w, char* p, const DrawOp& d) {
     return Looks(p, d.state);
 }
 
+// Rectangles and lines come back the same from frame to frame (the level's
+// scanlines are 120 lines a frame): their texts are kept by what they print.
 char* Shape(DumpWriter& w, char* p, const DrawOp& d) {
-    struct Kept {
-        ShapeKey key;
-        std::uint32_t size = 0;  // 0: empty
-        char text[kShapeText];
-    };
-    thread_local std::unique_ptr<Kept[]> kept;
-    if (!kept) kept.reset(new Kept[256]());
-    const ShapeKey key(d);
-    Kept& k = kept[key.Slot()];
-    if (k.size == 0 || !(k.key == key)) {
-        char* const end = Draw(w, k.text, d);
-        k.key = key;
-        k.size = static_cast<std::uint32_t>(end - k.text);
-    }
-    std::memcpy(p, k.text, k.size);
-    return p + k.size;
+    thread_local std::unique_ptr<Kept<9, 240>[]> kept;  // the longest shape is under 200
+    if (!kept) kept.reset(new Kept<9, 240>[256]());
+    std::uint32_t key[9];
+    Bits(key, {d.x, d.y, d.x2, d.y2, d.state.alpha});
+    key[5] = static_cast<std::uint32_t>(d.state.r);
+    key[6] = static_cast<std::uint32_t>(d.state.g);
+    key[7] = static_cast<std::uint32_t>(d.state.b);
+    key[8] = static_cast<std::uint32_t>(d.kind) << 8 | static_cast<std::uint32_t>(d.state.blend);
+    std::uint32_t h = 0;
+    for (const std::uint32_t b : key) h = (h ^ b) * 0x9e3779b1u;
+    return kept[h >> 24].Put(p, key, [&](char* q) { return Draw(w, q, d); });
 }
 
 // The rest of a flame's entry: its speed and angle, which the flames of one
 // volley share.
 char* ShotTail(char* p, const TPlayerShot& s) {
-    struct Kept {
-        std::uint32_t key[3] = {};
-        std::uint32_t size = 0;  // 0: empty
-        char text[96];
-    };
-    thread_local Kept last;
-    const float f[3] = {s.dx, s.dy, s.angle};
+    thread_local Kept<3, 96> last;
     std::uint32_t key[3];
-    std::memcpy(key, f, sizeof key);
-    if (last.size == 0 || std::memcmp(key, last.key, sizeof key) != 0) {
-        char* q = Lit(last.text, ",\"dx\":");
+    Bits(key, {s.dx, s.dy, s.angle});
+    return last.Put(p, key, [&](char* q) {
+        q = Lit(q, ",\"dx\":");
         q = Float(q, s.dx);
         q = Lit(q, ",\"dy\":");
         q = Float(q, s.dy);
         q = Lit(q, ",\"angle\":");
         q = Float(q, s.angle);
         *q++ = '}';
-        std::memcpy(last.key, key, sizeof key);
-        last.size = static_cast<std::uint32_t>(q - last.text);
-    }
-    std::memcpy(p, last.text, last.size);
-    return p + last.size;
+        return q;
+    });
 }
 
 // Writes `,"key":[` ... `]` over a list, oldest first, each entry within
