@@ -247,16 +247,23 @@ bool SdlPlatform::OpenDisplay(int width, int height, int depth) {
 }
 
 bool SdlPlatform::MakeWindow(int depth) {
-    const Uint32 flags = SDL_WINDOW_RESIZABLE;
     const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    // Made for OpenGL from the start, as the renderer wants it: otherwise
+    // SDL replaces the window with a new one when the renderer is made (a
+    // window that comes and goes at start-up). Without OpenGL, a plain one.
+    const auto create = [&](int w, int h, Uint32 extra) {
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | extra;
+        SDL_Window* made = SDL_CreateWindow(caption_.c_str(), centred, centred, w, h, flags | SDL_WINDOW_OPENGL);
+        return made ? made : SDL_CreateWindow(caption_.c_str(), centred, centred, w, h, flags);
+    };
     SDL_DisplayMode mode{};
     if (depth == 0) {
-        window_ = SDL_CreateWindow(caption_.c_str(), centred, centred, windowW_, windowH_, flags);
+        window_ = create(windowW_, windowH_, 0);
     } else if (FindExactMode(mode)) {
         // The display has a 320 x 240 mode (at 16 bits if it has one):
         // asked for first, then the desktop's full screen when the switch
         // fails or does not really happen.
-        window_ = SDL_CreateWindow(caption_.c_str(), centred, centred, width_, height_, flags);
+        window_ = create(width_, height_, 0);
         if (window_ && !EnterExactMode(mode)) {
             SDL_SetWindowSize(window_, windowW_, windowH_);
             if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
@@ -266,8 +273,7 @@ bool SdlPlatform::MakeWindow(int depth) {
         }
     } else {
         // The desktop's own mode, the picture scaled and letterboxed.
-        window_ = SDL_CreateWindow(caption_.c_str(), centred, centred, windowW_, windowH_,
-                                   flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        window_ = create(windowW_, windowH_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     if (window_) SDL_SetWindowMinimumSize(window_, width_ / 2, height_ / 2);
     return window_ != nullptr;
