@@ -262,6 +262,83 @@ TEST_F(SdlDrawTest, FilteredPicturesAreSmoothedOthersTakeTheNearestPixel) {
     }
 }
 
+// Only the part of a cell that is not wholly transparent reaches the
+// renderer when that changes nothing. Against the same picture with two
+// nearly invisible black corner pixels in each cell (so that its whole cell
+// is drawn), on black: the same picture, pixel for pixel, at any scale,
+// position (whole, part, half a pixel, at the screen's edges), smoothing and blend.
+TEST_F(SdlDrawTest, TheTransparentRimOfACellChangesNoPixel) {
+    // Two 16 x 12 cells side by side; a blob of colours and part alphas in
+    // each, away from the cell's edges.
+    const auto blob = [](int x, int y) -> Rgba {
+        const int cx = x % 16;
+        if (cx < 5 || cx > 11 || y < 3 || y > 8) return {0, 0, 0, 0};
+        return {static_cast<std::uint8_t>(40 * (cx - 4)), static_cast<std::uint8_t>(30 * y),
+                static_cast<std::uint8_t>(x < 16 ? 200 : 60), static_cast<std::uint8_t>((cx + y) % 3 == 0 ? 120 : 255)};
+    };
+    const auto corners = [&](int x, int y) -> Rgba {
+        const int cx = x % 16;
+        if ((cx == 0 && y == 0) || (cx == 15 && y == 11)) return {0, 0, 0, 1};
+        return blob(x, y);
+    };
+    for (const bool filtered : {false, true}) {
+        Picture& trimmed = MakePicture(32, 12, 16, 12, 2, blob, filtered);
+        Picture& whole = MakePicture(32, 12, 16, 12, 2, corners, filtered);
+        for (const Blend blend : {Blend::Alpha, Blend::Add, Blend::Mask})
+            for (const float s : {1.0f, 0.5f, 1.5f, 3.0f})
+                for (const auto& [x, y] : {std::pair{40.0f, 30.0f}, {-9.0f, 100.0f}, {310.0f, 228.0f},
+                                           {40.25f, 30.75f}, {-5.5f, 100.5f}}) {
+                    std::vector<std::uint8_t> want;
+                    for (Picture* p : {&whole, &trimmed}) {
+                        pf->Clear();
+                        pf->SetBlend(blend);
+                        pf->SetScale(s, s);
+                        pf->DrawImage(*p, 0, x, y);
+                        pf->DrawImage(*p, 1, x + 60.0f, y);
+                        pf->SetScale(1.0f, 1.0f);
+                        Read();
+                        if (p == &whole) want = screen;
+                    }
+                    if (x + 5.0f * s < 320.0f) {
+                        EXPECT_FALSE(Lit().empty());
+                    }
+                    EXPECT_TRUE(screen == want) << "filtered " << filtered << " blend " << static_cast<int>(blend)
+                                                << " scale " << s << " at " << x << "," << y;
+                }
+    }
+    // The boxes themselves: the blob's, one pixel wider when smoothed (but
+    // never past the cell), none for an empty frame; cells counted from the
+    // picture's first cell.
+    Picture& edge = MakePicture(8, 8, 4, 4, 3, [](int x, int y) -> Rgba {
+        if (x == 1 && y == 0) return {9, 9, 9, 40};                  // cell 0
+        if (x >= 5 && x <= 6 && y >= 1 && y <= 3) return {1, 2, 3, 255};  // cell 1
+        return {0, 0, 0, 0};                                          // cells 2 and 3: nothing
+    });
+    const auto box = [](const SDL_Rect& r) { return std::array<int, 4>{r.x, r.y, r.w, r.h}; };
+    auto parts = ShownParts(edge);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(box(parts[0]), (std::array<int, 4>{1, 0, 1, 1}));
+    EXPECT_EQ(box(parts[1]), (std::array<int, 4>{1, 1, 2, 3}));
+    EXPECT_EQ(box(parts[2]), (std::array<int, 4>{0, 0, 0, 0}));
+    edge.filtered = true;
+    parts = ShownParts(edge);
+    EXPECT_EQ(box(parts[0]), (std::array<int, 4>{0, 0, 3, 2}));
+    EXPECT_EQ(box(parts[1]), (std::array<int, 4>{0, 0, 4, 4}));
+    edge.filtered = false;
+    edge.firstCell = 1;
+    parts = ShownParts(edge);
+    EXPECT_EQ(box(parts[0]), (std::array<int, 4>{1, 1, 2, 3}));
+    EXPECT_EQ(box(parts[2]), (std::array<int, 4>{0, 0, 0, 0}));
+
+    // A frame with nothing to show draws nothing.
+    Picture& empty = MakePicture(8, 8, 8, 8, 1, [](int, int) { return Rgba{255, 255, 255, 0}; });
+    pf->Clear();
+    pf->SetBlend(Blend::Add);
+    pf->DrawImage(empty, 0, 10.0f, 10.0f);
+    Read();
+    EXPECT_TRUE(Lit().empty());
+}
+
 TEST_F(SdlDrawTest, FramesAreCutLeftToRightAndOutOfRangeFramesDrawNothing) {
     // Three 2 x 2 cells in a 4 x 4 picture: two in the first row, one below.
     const Rgba colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {90, 90, 90, 255}};

@@ -338,6 +338,45 @@ void SdlPlatform::SetVsync(bool fullscreen) {
 
 // ---------------------------------------------------------------- pictures
 
+// The software renderer fills every pixel of a drawn rectangle, seen or not,
+// and some pictures are mostly air (the rocks are a strip along the bottom of
+// a full-screen layer). A smoothed picture keeps one more pixel all round: a
+// pixel just outside the box still takes part of the box's edge. Without its
+// pixels (or with cells outside the image), the whole cell.
+std::vector<SDL_Rect> ShownParts(const Picture& p) {
+    std::vector<SDL_Rect> out(static_cast<std::size_t>(std::max(p.frames, 0)), SDL_Rect{0, 0, 0, 0});
+    if (p.cellW <= 0 || p.cellH <= 0 || p.rgba.size() < static_cast<std::size_t>(p.width) * p.height * 4) {
+        std::fill(out.begin(), out.end(), SDL_Rect{0, 0, p.cellW, p.cellH});
+        return out;
+    }
+    const int margin = p.filtered ? 1 : 0;
+    for (int f = 0; f < p.frames; ++f) {
+        const int cx = p.CellX(f), cy = p.CellY(f);
+        if (cx + p.cellW > p.width || cy + p.cellH > p.height) {
+            out[static_cast<std::size_t>(f)] = {0, 0, p.cellW, p.cellH};
+            continue;
+        }
+        int x0 = p.cellW, y0 = p.cellH, x1 = -1, y1 = -1;
+        for (int y = 0; y < p.cellH; ++y) {
+            const std::uint8_t* row = &p.rgba[(static_cast<std::size_t>(cy + y) * p.width + cx) * 4 + 3];
+            for (int x = 0; x < p.cellW; ++x) {
+                if (row[x * 4] == 0) continue;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = y;
+            }
+        }
+        if (x1 < 0) continue;
+        x0 = std::max(x0 - margin, 0);
+        y0 = std::max(y0 - margin, 0);
+        x1 = std::min(x1 + margin, p.cellW - 1);
+        y1 = std::min(y1 + margin, p.cellH - 1);
+        out[static_cast<std::size_t>(f)] = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    }
+    return out;
+}
+
 void SdlPlatform::UploadPicture(Picture& p) {
     if (p.backendId < 0 || static_cast<std::size_t>(p.backendId) >= textures_.size() ||
         textures_[static_cast<std::size_t>(p.backendId)].picture != nullptr) {
@@ -351,6 +390,7 @@ void SdlPlatform::UploadPicture(Picture& p) {
     if (!t.normal) return;
     SDL_UpdateTexture(t.normal, nullptr, p.rgba.data(), p.width * 4);
     SDL_SetTextureScaleMode(t.normal, p.filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    t.shown = ShownParts(p);
 }
 
 SDL_Texture* SdlPlatform::MaskedTexture(Texture& t) {
@@ -430,6 +470,22 @@ void SdlPlatform::DrawImage(const Picture& p, int frame, float x, float y) {
     Texture& t = textures_[static_cast<std::size_t>(p.backendId)];
     SDL_Texture* tex = state_.blend == Blend::Mask ? MaskedTexture(t) : t.normal;
     if (!tex || !ApplyBlend(tex)) return;
+    if (state_.rotation == 0.0f && state_.scaleX == 1.0f && state_.scaleY == 1.0f && x == std::floor(x) &&
+        y == std::floor(y)) {
+        // Upright, full size, on whole pixels: only the part of the cell that
+        // shows. (Elsewhere a screen pixel can fall exactly between two of
+        // the picture's, and which of them it takes depends on the corners of
+        // the drawn rectangle; there the whole cell is drawn, as always.)
+        const std::size_t f = static_cast<std::size_t>(frame);
+        const SDL_Rect part = f < t.shown.size() ? t.shown[f] : SDL_Rect{0, 0, p.cellW, p.cellH};
+        if (part.w <= 0 || part.h <= 0) return;
+        if (FrameStats* st = ActiveStats()) st->Copy(tex);
+        const SDL_Rect src{p.CellX(frame) + part.x, p.CellY(frame) + part.y, part.w, part.h};
+        const SDL_FRect dst{x + static_cast<float>(part.x), y + static_cast<float>(part.y), static_cast<float>(part.w),
+                            static_cast<float>(part.h)};
+        SDL_RenderCopyF(renderer_, tex, &src, &dst);
+        return;
+    }
     if (FrameStats* st = ActiveStats()) st->Copy(tex);
     const SDL_Rect src{p.CellX(frame), p.CellY(frame), p.cellW, p.cellH};
     if (state_.rotation == 0.0f && w >= 0.0f && h >= 0.0f) {

@@ -26,6 +26,11 @@ float AxisValue(Sint16 raw);
 // pressed direction is full deflection; both or neither leave the stick.
 float SteerValue(float stick, bool minus, bool plus);
 
+// Per frame of a picture, the box (in the cell's own coordinates) around its
+// pixels that are not wholly transparent, one pixel wider all round for a
+// smoothed picture; empty for a frame with nothing to show.
+std::vector<SDL_Rect> ShownParts(const Picture& p);
+
 // The program's own actions, worked by keys the game never sees.
 enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause };
 // The hotkey a key press stands for (F11, Alt+Enter, F12, Pause).
@@ -108,6 +113,9 @@ private:
         SDL_Texture* normal = nullptr;
         SDL_Texture* masked = nullptr;  // alpha cut at 128 to 0 or 255, made on first use
         const Picture* picture = nullptr;
+        // Per frame, the part of the cell that is not wholly transparent
+        // (empty for a frame with nothing to show): only that is drawn.
+        std::vector<SDL_Rect> shown;
     };
     struct Chunk {
         Mix_Chunk* chunk = nullptr;  // an effect, decoded whole
