@@ -27,6 +27,11 @@ struct DrawState {
     float rotation = 0.0f;  // degrees, clockwise on screen, about the picture's top-left corner
 };
 
+// A line from (x1, y1) to (x2, y2), both ends included.
+struct Line {
+    float x1, y1, x2, y2;
+};
+
 // Virtual-key codes the game uses.
 namespace vk {
 constexpr int Enter = 13, Esc = 27, Space = 32, Left = 37, Up = 38, Right = 39, Down = 40, P = 80;
@@ -77,6 +82,10 @@ public:
     virtual void DrawImage(const Picture& p, int frame, float x, float y) = 0;
     virtual void FillRect(float x, float y, float w, float h) = 0;
     virtual void DrawLine(float x1, float y1, float x2, float y2) = 0;  // end point included
+    // The same as drawing each line in turn; a backend may hand them over at once.
+    virtual void DrawLines(std::span<const Line> lines) {
+        for (const Line& l : lines) DrawLine(l.x1, l.y1, l.x2, l.y2);
+    }
     virtual void DrawText(std::string_view text, float x, float y) = 0; // built-in 8 x 16 font
     virtual void Flip() = 0;  // present, paced to 60 frames a second
 

@@ -1,4 +1,5 @@
 // Bitmap-font text, the head-up display and the scanline overlay.
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -22,12 +23,23 @@ void Game::DrawBitmapText(const std::string& text, int x, int y, int step) {
     }
 }
 
+namespace {
+
+// Every other row of the screen, from the top.
+constexpr std::array<Line, 120> kScanlines = [] {
+    std::array<Line, 120> lines{};
+    for (int i = 0; i <= 119; ++i)
+        lines[static_cast<std::size_t>(i)] = {0.0f, static_cast<float>(2 * i), 320.0f, static_cast<float>(2 * i)};
+    return lines;
+}();
+
+}  // namespace
+
 void Game::DrawScanlines(float alpha) {
     pf.SetBlend(Blend::Alpha);
     pf.SetAlpha(alpha);
     pf.SetColour(0, 0, 0);
-    for (int i = 0; i <= 119; ++i)
-        pf.DrawLine(0.0f, static_cast<float>(2 * i), 320.0f, static_cast<float>(2 * i));
+    pf.DrawLines(kScanlines);
     pf.SetColour(255, 255, 255);
     pf.SetAlpha(1.0f);
 }

@@ -329,6 +329,14 @@ TEST_F(SdlDrawTest, TheTransparentRimOfACellChangesNoPixel) {
     parts = ShownParts(edge);
     EXPECT_EQ(box(parts[0]), (std::array<int, 4>{1, 1, 2, 3}));
     EXPECT_EQ(box(parts[2]), (std::array<int, 4>{0, 0, 0, 0}));
+    // Wholly opaque frames (drawn without blending at full alpha): every
+    // pixel at 255, and never for a smoothed picture.
+    Picture& tiles = MakePicture(4, 2, 2, 2, 2, [](int x, int y) {
+        return Rgba{1, 2, 3, static_cast<std::uint8_t>(x == 3 && y == 1 ? 254 : 255)};
+    });
+    EXPECT_EQ(OpaqueFrames(tiles), (std::vector<char>{1, 0}));
+    tiles.filtered = true;
+    EXPECT_EQ(OpaqueFrames(tiles), (std::vector<char>{0, 0}));
 
     // A frame with nothing to show draws nothing.
     Picture& empty = MakePicture(8, 8, 8, 8, 1, [](int, int) { return Rgba{255, 255, 255, 0}; });
@@ -386,6 +394,62 @@ TEST_F(SdlDrawTest, RectanglesAndLinesCoverExactlyTheirPixels) {
         EXPECT_EQ(Lit(), c.want) << c.name;
         if (!c.want.empty()) ExpectNear(At(c.want.begin()->first, c.want.begin()->second), {0, 255, 0}, 0, c.name);
     }
+}
+
+// Lines handed over together look exactly as when drawn one by one, over a
+// picture of many colours: whole rows of one width (drawn at once), and every
+// batch that is not (drawn line by line).
+TEST_F(SdlDrawTest, LinesDrawnTogetherLookAsDrawnOneByOne) {
+    Picture& ground = MakePicture(320, 240, 320, 240, 1, [](int x, int y) -> Rgba {
+        return {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 3 + x), static_cast<std::uint8_t>(200 - y / 2), 255};
+    });
+    std::vector<Line> scanlines;
+    for (int i = 0; i < 120; ++i) scanlines.push_back({0.0f, 2.0f * i, 320.0f, 2.0f * i});
+    const struct {
+        const char* name;
+        std::vector<Line> lines;
+        Blend blend;
+        Rgb colour;
+        float alpha;
+    } cases[] = {
+        {"scanlines", scanlines, Blend::Alpha, {0, 0, 0}, 0.1f},
+        {"scanlines, darker", scanlines, Blend::Alpha, {0, 0, 0}, 0.3f},
+        {"short rows, ends swapped, added", {{10, 5, 200, 5}, {200, 6, 10, 6}, {10, 100, 200, 100}, {200, 239, 10, 239}},
+         Blend::Add, {200, 40, 90}, 0.5f},
+        {"rows past the screen's sides", {{-30, 7, 400, 7}, {-30, 9, 400, 9}}, Blend::Alpha, {255, 255, 0}, 0.6f},
+        {"a row twice", {{0, 8, 320, 8}, {0, 8, 320, 8}}, Blend::Alpha, {0, 0, 0}, 0.5f},
+        {"rows of two widths", {{0, 8, 320, 8}, {0, 10, 100, 10}}, Blend::Alpha, {0, 0, 0}, 0.5f},
+        {"a diagonal among rows", {{0, 8, 320, 8}, {0, 20, 100, 60}}, Blend::Alpha, {255, 0, 0}, 0.5f},
+        {"a column", {{0, 8, 320, 8}, {30, 0, 30, 239}}, Blend::Alpha, {255, 0, 0}, 0.5f},
+        {"rows off the screen", {{0, 8, 320, 8}, {0, -1, 320, -1}, {0, 240, 320, 240}}, Blend::Alpha, {0, 0, 255}, 0.5f},
+        {"rows between pixels", {{0, 8.5f, 320, 8.5f}, {0, 10.5f, 320, 10.5f}}, Blend::Alpha, {0, 0, 0}, 0.5f},
+        {"opaque", {{0, 8, 320, 8}, {0, 10, 320, 10}}, Blend::Mask, {0, 255, 0}, 1.0f},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> together;
+        for (const bool atOnce : {true, false}) {
+            pf->SetBlend(Blend::Alpha);
+            pf->SetAlpha(1.0f);
+            pf->SetColour(255, 255, 255);
+            pf->DrawImage(ground, 0, 0.0f, 0.0f);
+            if (!atOnce) {
+                Read();
+                EXPECT_TRUE(screen != together) << c.name << ": the lines changed nothing";
+            }
+            pf->SetBlend(c.blend);
+            pf->SetColour(c.colour[0], c.colour[1], c.colour[2]);
+            pf->SetAlpha(c.alpha);
+            if (atOnce)
+                pf->DrawLines(c.lines);
+            else
+                for (const Line& l : c.lines) pf->DrawLine(l.x1, l.y1, l.x2, l.y2);
+            Read();
+            if (atOnce) together = screen;
+        }
+        EXPECT_TRUE(screen == together) << c.name;
+    }
+    pf->SetColour(255, 255, 255);
+    pf->SetAlpha(1.0f);
 }
 
 TEST_F(SdlDrawTest, TextUsesTheBuiltInFontCellByCell) {

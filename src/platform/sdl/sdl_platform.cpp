@@ -109,6 +109,7 @@ SdlPlatform::~SdlPlatform() {
     if (font_.normal) SDL_DestroyTexture(font_.normal);
     if (font_.masked) SDL_DestroyTexture(font_.masked);
     if (pauseCopy_) SDL_DestroyTexture(pauseCopy_);
+    if (rows_) SDL_DestroyTexture(rows_);
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -171,10 +172,13 @@ bool SdlPlatform::OpenDisplay(int width, int height, int depth) {
     if (font_.masked) SDL_DestroyTexture(font_.masked);
     font_.normal = font_.masked = nullptr;
     if (pauseCopy_) SDL_DestroyTexture(pauseCopy_);
+    if (rows_) SDL_DestroyTexture(rows_);
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     pauseCopy_ = nullptr;
+    rows_ = nullptr;
+    rowsLit_.clear();
     target_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -377,6 +381,24 @@ std::vector<SDL_Rect> ShownParts(const Picture& p) {
     return out;
 }
 
+std::vector<char> OpaqueFrames(const Picture& p) {
+    std::vector<char> out(static_cast<std::size_t>(std::max(p.frames, 0)), 0);
+    if (p.filtered || p.cellW <= 0 || p.cellH <= 0 ||
+        p.rgba.size() < static_cast<std::size_t>(p.width) * p.height * 4)
+        return out;
+    for (int f = 0; f < p.frames; ++f) {
+        const int cx = p.CellX(f), cy = p.CellY(f);
+        if (cx + p.cellW > p.width || cy + p.cellH > p.height) continue;
+        bool all = true;
+        for (int y = 0; y < p.cellH && all; ++y) {
+            const std::uint8_t* row = &p.rgba[(static_cast<std::size_t>(cy + y) * p.width + cx) * 4 + 3];
+            for (int x = 0; x < p.cellW && all; ++x) all = row[x * 4] == 255;
+        }
+        out[static_cast<std::size_t>(f)] = all ? 1 : 0;
+    }
+    return out;
+}
+
 void SdlPlatform::UploadPicture(Picture& p) {
     if (p.backendId < 0 || static_cast<std::size_t>(p.backendId) >= textures_.size() ||
         textures_[static_cast<std::size_t>(p.backendId)].picture != nullptr) {
@@ -391,6 +413,7 @@ void SdlPlatform::UploadPicture(Picture& p) {
     SDL_UpdateTexture(t.normal, nullptr, p.rgba.data(), p.width * 4);
     SDL_SetTextureScaleMode(t.normal, p.filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     t.shown = ShownParts(p);
+    t.opaque = OpaqueFrames(p);
 }
 
 SDL_Texture* SdlPlatform::MaskedTexture(Texture& t) {
@@ -479,6 +502,10 @@ void SdlPlatform::DrawImage(const Picture& p, int frame, float x, float y) {
         const std::size_t f = static_cast<std::size_t>(frame);
         const SDL_Rect part = f < t.shown.size() ? t.shown[f] : SDL_Rect{0, 0, p.cellW, p.cellH};
         if (part.w <= 0 || part.h <= 0) return;
+        // Wholly opaque at full alpha, blending would give back the picture
+        // itself: the renderer is spared reading what lies beneath.
+        if (state_.blend != Blend::Add && AlphaByte(state_.alpha) == 255 && f < t.opaque.size() && t.opaque[f])
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
         if (FrameStats* st = ActiveStats()) st->Copy(tex);
         const SDL_Rect src{p.CellX(frame) + part.x, p.CellY(frame) + part.y, part.w, part.h};
         const SDL_FRect dst{x + static_cast<float>(part.x), y + static_cast<float>(part.y), static_cast<float>(part.w),
@@ -544,6 +571,51 @@ void SdlPlatform::FillRect(float x, float y, float w, float h) {
 void SdlPlatform::DrawLine(float x1, float y1, float x2, float y2) {
     if (!renderer_ || !ShapeBlend(renderer_, state_)) return;
     SDL_RenderDrawLineF(renderer_, x1, y1, x2, y2);
+}
+
+void SdlPlatform::DrawLines(std::span<const Line> lines) {
+    if (!renderer_) return;
+    if (!DrawRows(lines)) Platform::DrawLines(lines);
+}
+
+// Whole rows of one width (the scanlines over the picture), drawn as one
+// rectangle through a one-pixel-wide texture that is opaque in the lit rows
+// and clear in the others. The software renderer sets up every line on its
+// own and fills it in blocks several rows high: 120 lines cost it more than
+// the rest of the frame. Blended at the lines' colour and alpha, the clear
+// rows keep what lies beneath exactly, and the lit ones come out as the lines
+// would. False (nothing drawn) for anything else: lines that are not whole
+// rows within the screen, rows of different widths or drawn twice, opaque drawing.
+bool SdlPlatform::DrawRows(std::span<const Line> lines) {
+    if (lines.size() < 2 || state_.blend == Blend::Mask) return false;
+    const auto whole = [](float v) { return v == std::floor(v) && std::fabs(v) < 1e6f; };
+    const float left = std::min(lines[0].x1, lines[0].x2), right = std::max(lines[0].x1, lines[0].x2);
+    std::vector<std::uint8_t> lit(static_cast<std::size_t>(height_), 0);
+    for (const Line& l : lines) {
+        if (l.y1 != l.y2 || !whole(l.y1) || !whole(l.x1) || !whole(l.x2) || std::min(l.x1, l.x2) != left ||
+            std::max(l.x1, l.x2) != right || l.y1 < 0.0f || l.y1 >= static_cast<float>(height_))
+            return false;
+        std::uint8_t& row = lit[static_cast<std::size_t>(l.y1)];
+        if (row) return false;
+        row = 1;
+    }
+    if (!rows_) {
+        rows_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, height_);
+        if (!rows_) return false;
+        SDL_SetTextureScaleMode(rows_, SDL_ScaleModeNearest);
+        rowsLit_.clear();
+    }
+    if (lit != rowsLit_) {
+        std::vector<std::uint8_t> texels(static_cast<std::size_t>(height_) * 4, 255);
+        for (std::size_t y = 0; y < lit.size(); ++y) texels[y * 4 + 3] = lit[y] ? 255 : 0;
+        if (SDL_UpdateTexture(rows_, nullptr, texels.data(), 4) != 0) return false;
+        rowsLit_ = std::move(lit);
+    }
+    if (!ApplyBlend(rows_)) return true;
+    if (FrameStats* st = ActiveStats()) st->Copy(rows_);
+    const SDL_FRect dst{left, 0.0f, right - left + 1.0f, static_cast<float>(height_)};
+    SDL_RenderCopyF(renderer_, rows_, nullptr, &dst);
+    return true;
 }
 
 void SdlPlatform::DrawText(std::string_view text, float x, float y) {

@@ -30,6 +30,10 @@ float SteerValue(float stick, bool minus, bool plus);
 // pixels that are not wholly transparent, one pixel wider all round for a
 // smoothed picture; empty for a frame with nothing to show.
 std::vector<SDL_Rect> ShownParts(const Picture& p);
+// Per frame of a picture drawn with the nearest pixel: true when every pixel
+// of the cell is wholly opaque (false throughout for a smoothed picture,
+// whose edges take in the pixels around the cell).
+std::vector<char> OpaqueFrames(const Picture& p);
 
 // The program's own actions, worked by keys the game never sees.
 enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause };
@@ -68,6 +72,7 @@ public:
     void DrawImage(const Picture& p, int frame, float x, float y) override;
     void FillRect(float x, float y, float w, float h) override;
     void DrawLine(float x1, float y1, float x2, float y2) override;
+    void DrawLines(std::span<const Line> lines) override;
     void DrawText(std::string_view text, float x, float y) override;
     void Flip() override;
 
@@ -116,6 +121,7 @@ private:
         // Per frame, the part of the cell that is not wholly transparent
         // (empty for a frame with nothing to show): only that is drawn.
         std::vector<SDL_Rect> shown;
+        std::vector<char> opaque;  // per frame: every pixel of the cell wholly opaque
     };
     struct Chunk {
         Mix_Chunk* chunk = nullptr;  // an effect, decoded whole
@@ -124,6 +130,7 @@ private:
     };
 
     bool ApplyBlend(SDL_Texture* t);  // false: nothing is to be drawn
+    bool DrawRows(std::span<const Line> lines);
     SDL_Texture* MaskedTexture(Texture& t);
     bool MakeFont();
     void OpenAudio();
@@ -152,6 +159,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* target_ = nullptr;
     SDL_Texture* pauseCopy_ = nullptr;  // the game's picture while paused
+    SDL_Texture* rows_ = nullptr;       // one pixel wide, a screen high: the rows DrawRows lights
+    std::vector<std::uint8_t> rowsLit_;  // what rows_ holds: 1 for a row that is lit
     int width_ = 320, height_ = 240;
     int windowW_ = 640, windowH_ = 480;  // the window's size when it is not on the full screen
     bool fullscreenRefresh60_ = false;   // the desktop keeps 60 Hz: vertical sync on the full screen
