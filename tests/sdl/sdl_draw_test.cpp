@@ -314,19 +314,19 @@ TEST_F(SdlDrawTest, TheTransparentRimOfACellChangesNoPixel) {
         if (x >= 5 && x <= 6 && y >= 1 && y <= 3) return {1, 2, 3, 255};  // cell 1
         return {0, 0, 0, 0};                                          // cells 2 and 3: nothing
     });
-    const auto box = [](const SDL_Rect& r) { return std::array<int, 4>{r.x, r.y, r.w, r.h}; };
-    auto parts = ShownParts(edge);
+    const auto box = [](const ShownFrame& s) { return std::array<int, 4>{s.part.x, s.part.y, s.part.w, s.part.h}; };
+    auto parts = ShownFrames(edge);
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(box(parts[0]), (std::array<int, 4>{1, 0, 1, 1}));
     EXPECT_EQ(box(parts[1]), (std::array<int, 4>{1, 1, 2, 3}));
     EXPECT_EQ(box(parts[2]), (std::array<int, 4>{0, 0, 0, 0}));
     edge.filtered = true;
-    parts = ShownParts(edge);
+    parts = ShownFrames(edge);
     EXPECT_EQ(box(parts[0]), (std::array<int, 4>{0, 0, 3, 2}));
     EXPECT_EQ(box(parts[1]), (std::array<int, 4>{0, 0, 4, 4}));
     edge.filtered = false;
     edge.firstCell = 1;
-    parts = ShownParts(edge);
+    parts = ShownFrames(edge);
     EXPECT_EQ(box(parts[0]), (std::array<int, 4>{1, 1, 2, 3}));
     EXPECT_EQ(box(parts[2]), (std::array<int, 4>{0, 0, 0, 0}));
     // Wholly opaque frames (drawn without blending at full alpha): every
@@ -334,9 +334,14 @@ TEST_F(SdlDrawTest, TheTransparentRimOfACellChangesNoPixel) {
     Picture& tiles = MakePicture(4, 2, 2, 2, 2, [](int x, int y) {
         return Rgba{1, 2, 3, static_cast<std::uint8_t>(x == 3 && y == 1 ? 254 : 255)};
     });
-    EXPECT_EQ(OpaqueFrames(tiles), (std::vector<char>{1, 0}));
+    const auto opaque = [](const Picture& p) {
+        std::vector<bool> out;
+        for (const ShownFrame& s : ShownFrames(p)) out.push_back(s.opaque);
+        return out;
+    };
+    EXPECT_EQ(opaque(tiles), (std::vector<bool>{true, false}));
     tiles.filtered = true;
-    EXPECT_EQ(OpaqueFrames(tiles), (std::vector<char>{0, 0}));
+    EXPECT_EQ(opaque(tiles), (std::vector<bool>{false, false}));
 
     // A frame with nothing to show draws nothing.
     Picture& empty = MakePicture(8, 8, 8, 8, 1, [](int, int) { return Rgba{255, 255, 255, 0}; });

@@ -329,6 +329,14 @@ char* ShotTail(char* p, const TPlayerShot& s) {
     });
 }
 
+// `{"x":X,"y":Y`: how the entries of most lists begin.
+char* Place(char* p, float x, float y) {
+    p = Lit(p, "{\"x\":");
+    p = Float(p, x);
+    p = Lit(p, ",\"y\":");
+    return Float(p, y);
+}
+
 // Writes `,"key":[` ... `]` over a list, oldest first, each entry within
 // one piece; `one` writes an entry at `p`.
 template <std::size_t N, typename T, typename F>
@@ -493,26 +501,17 @@ void DumpWriter::Frame(std::int64_t frame, const char* screen, Game& g, const He
         *p++ = '}';
     });
     List(*this, p, ",\"playerShots\":[", g.playerShotList, [&](const TPlayerShot& s) {
-        p = Lit(p, "{\"x\":");
-        p = Float(p, s.x);
-        p = Lit(p, ",\"y\":");
-        p = Float(p, s.y);
+        p = Place(p, s.x, s.y);
         p = ShotTail(p, s);
     });
     List(*this, p, ",\"explosions\":[", g.explosionList, [&](const TExplosion& e) {
-        p = Lit(p, "{\"x\":");
-        p = Float(p, e.x);
-        p = Lit(p, ",\"y\":");
-        p = Float(p, e.y);
+        p = Place(p, e.x, e.y);
         p = Lit(p, ",\"frame\":");
         p = Int(p, e.frame);
         *p++ = '}';
     });
     List(*this, p, ",\"fruits\":[", g.fruitList, [&](const TFruit& f) {
-        p = Lit(p, "{\"x\":");
-        p = Float(p, f.x);
-        p = Lit(p, ",\"y\":");
-        p = Float(p, f.y);
+        p = Place(p, f.x, f.y);
         p = Lit(p, ",\"frame\":");
         p = Int(p, f.frame);
         p = Lit(p, ",\"riseSpeed\":");
@@ -520,10 +519,7 @@ void DumpWriter::Frame(std::int64_t frame, const char* screen, Game& g, const He
         *p++ = '}';
     });
     List(*this, p, ",\"items\":[", g.itemList, [&](const TItem& it) {
-        p = Lit(p, "{\"x\":");
-        p = Float(p, it.x);
-        p = Lit(p, ",\"y\":");
-        p = Float(p, it.y);
+        p = Place(p, it.x, it.y);
         p = Lit(p, ",\"kind\":");
         p = Int(p, it.kind);
         *p++ = '}';

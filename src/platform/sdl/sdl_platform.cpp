@@ -345,25 +345,23 @@ void SdlPlatform::SetVsync(bool fullscreen) {
 // The software renderer fills every pixel of a drawn rectangle, seen or not,
 // and some pictures are mostly air (the rocks are a strip along the bottom of
 // a full-screen layer). A smoothed picture keeps one more pixel all round: a
-// pixel just outside the box still takes part of the box's edge. Without its
-// pixels (or with cells outside the image), the whole cell.
-std::vector<SDL_Rect> ShownParts(const Picture& p) {
-    std::vector<SDL_Rect> out(static_cast<std::size_t>(std::max(p.frames, 0)), SDL_Rect{0, 0, 0, 0});
-    if (p.cellW <= 0 || p.cellH <= 0 || p.rgba.size() < static_cast<std::size_t>(p.width) * p.height * 4) {
-        std::fill(out.begin(), out.end(), SDL_Rect{0, 0, p.cellW, p.cellH});
-        return out;
-    }
+// pixel just outside the box still takes part of the box's edge, and it is
+// never opaque, as its edges take in the pixels around the cell. Without its
+// pixels (or with cells outside the image), the whole cell, not opaque.
+std::vector<ShownFrame> ShownFrames(const Picture& p) {
+    const ShownFrame whole{{0, 0, p.cellW, p.cellH}, false};
+    std::vector<ShownFrame> out(static_cast<std::size_t>(std::max(p.frames, 0)), whole);
+    if (p.cellW <= 0 || p.cellH <= 0 || p.rgba.size() < static_cast<std::size_t>(p.width) * p.height * 4) return out;
     const int margin = p.filtered ? 1 : 0;
     for (int f = 0; f < p.frames; ++f) {
         const int cx = p.CellX(f), cy = p.CellY(f);
-        if (cx + p.cellW > p.width || cy + p.cellH > p.height) {
-            out[static_cast<std::size_t>(f)] = {0, 0, p.cellW, p.cellH};
-            continue;
-        }
+        if (cx + p.cellW > p.width || cy + p.cellH > p.height) continue;
         int x0 = p.cellW, y0 = p.cellH, x1 = -1, y1 = -1;
+        bool opaque = !p.filtered;
         for (int y = 0; y < p.cellH; ++y) {
             const std::uint8_t* row = &p.rgba[(static_cast<std::size_t>(cy + y) * p.width + cx) * 4 + 3];
             for (int x = 0; x < p.cellW; ++x) {
+                opaque = opaque && row[x * 4] == 255;
                 if (row[x * 4] == 0) continue;
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
@@ -371,30 +369,17 @@ std::vector<SDL_Rect> ShownParts(const Picture& p) {
                 y1 = y;
             }
         }
-        if (x1 < 0) continue;
+        ShownFrame& s = out[static_cast<std::size_t>(f)];
+        s.opaque = opaque;
+        if (x1 < 0) {
+            s.part = {0, 0, 0, 0};
+            continue;
+        }
         x0 = std::max(x0 - margin, 0);
         y0 = std::max(y0 - margin, 0);
         x1 = std::min(x1 + margin, p.cellW - 1);
         y1 = std::min(y1 + margin, p.cellH - 1);
-        out[static_cast<std::size_t>(f)] = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    }
-    return out;
-}
-
-std::vector<char> OpaqueFrames(const Picture& p) {
-    std::vector<char> out(static_cast<std::size_t>(std::max(p.frames, 0)), 0);
-    if (p.filtered || p.cellW <= 0 || p.cellH <= 0 ||
-        p.rgba.size() < static_cast<std::size_t>(p.width) * p.height * 4)
-        return out;
-    for (int f = 0; f < p.frames; ++f) {
-        const int cx = p.CellX(f), cy = p.CellY(f);
-        if (cx + p.cellW > p.width || cy + p.cellH > p.height) continue;
-        bool all = true;
-        for (int y = 0; y < p.cellH && all; ++y) {
-            const std::uint8_t* row = &p.rgba[(static_cast<std::size_t>(cy + y) * p.width + cx) * 4 + 3];
-            for (int x = 0; x < p.cellW && all; ++x) all = row[x * 4] == 255;
-        }
-        out[static_cast<std::size_t>(f)] = all ? 1 : 0;
+        s.part = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     }
     return out;
 }
@@ -412,8 +397,7 @@ void SdlPlatform::UploadPicture(Picture& p) {
     if (!t.normal) return;
     SDL_UpdateTexture(t.normal, nullptr, p.rgba.data(), p.width * 4);
     SDL_SetTextureScaleMode(t.normal, p.filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    t.shown = ShownParts(p);
-    t.opaque = OpaqueFrames(p);
+    t.shown = ShownFrames(p);
 }
 
 SDL_Texture* SdlPlatform::MaskedTexture(Texture& t) {
@@ -500,11 +484,12 @@ void SdlPlatform::DrawImage(const Picture& p, int frame, float x, float y) {
         // the picture's, and which of them it takes depends on the corners of
         // the drawn rectangle; there the whole cell is drawn, as always.)
         const std::size_t f = static_cast<std::size_t>(frame);
-        const SDL_Rect part = f < t.shown.size() ? t.shown[f] : SDL_Rect{0, 0, p.cellW, p.cellH};
+        const ShownFrame s = f < t.shown.size() ? t.shown[f] : ShownFrame{{0, 0, p.cellW, p.cellH}, false};
+        const SDL_Rect& part = s.part;
         if (part.w <= 0 || part.h <= 0) return;
         // Wholly opaque at full alpha, blending would give back the picture
         // itself: the renderer is spared reading what lies beneath.
-        if (state_.blend != Blend::Add && AlphaByte(state_.alpha) == 255 && f < t.opaque.size() && t.opaque[f])
+        if (s.opaque && state_.blend != Blend::Add && AlphaByte(state_.alpha) == 255)
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
         if (FrameStats* st = ActiveStats()) st->Copy(tex);
         const SDL_Rect src{p.CellX(frame) + part.x, p.CellY(frame) + part.y, part.w, part.h};

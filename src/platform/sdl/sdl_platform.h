@@ -26,14 +26,16 @@ float AxisValue(Sint16 raw);
 // pressed direction is full deflection; both or neither leave the stick.
 float SteerValue(float stick, bool minus, bool plus);
 
-// Per frame of a picture, the box (in the cell's own coordinates) around its
-// pixels that are not wholly transparent, one pixel wider all round for a
-// smoothed picture; empty for a frame with nothing to show.
-std::vector<SDL_Rect> ShownParts(const Picture& p);
-// Per frame of a picture drawn with the nearest pixel: true when every pixel
-// of the cell is wholly opaque (false throughout for a smoothed picture,
-// whose edges take in the pixels around the cell).
-std::vector<char> OpaqueFrames(const Picture& p);
+// What a frame of a picture shows: the box (in the cell's own coordinates)
+// around its pixels that are not wholly transparent, one pixel wider all
+// round for a smoothed picture, empty for a frame with nothing to show; and
+// whether every pixel of the cell is wholly opaque (never for a smoothed
+// picture). One per frame.
+struct ShownFrame {
+    SDL_Rect part;
+    bool opaque;
+};
+std::vector<ShownFrame> ShownFrames(const Picture& p);
 
 // The program's own actions, worked by keys the game never sees.
 enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause };
@@ -118,10 +120,8 @@ private:
         SDL_Texture* normal = nullptr;
         SDL_Texture* masked = nullptr;  // alpha cut at 128 to 0 or 255, made on first use
         const Picture* picture = nullptr;
-        // Per frame, the part of the cell that is not wholly transparent
-        // (empty for a frame with nothing to show): only that is drawn.
-        std::vector<SDL_Rect> shown;
-        std::vector<char> opaque;  // per frame: every pixel of the cell wholly opaque
+        // Per frame: only the part shown is drawn, an opaque one without blending.
+        std::vector<ShownFrame> shown;
     };
     struct Chunk {
         Mix_Chunk* chunk = nullptr;  // an effect, decoded whole
