@@ -9,6 +9,13 @@
 #   bash build.sh soak   - the long soaks (label soak-long): a million monkey
 #                          frames and an hour against the boss, both builds
 #   bash build.sh build  - only build
+#   bash build.sh web-deps - what the browser build needs: emscripten,
+#                          chromium, puppeteer-core, and static WebAssembly
+#                          libraries from Debian's source packages, built
+#                          once into build-web-deps/ (about 15 minutes)
+#   bash build.sh web-headless - the game and zavok-headless built to
+#                          WebAssembly (build-web/), and every golden replay
+#                          verified under node
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -145,8 +152,14 @@ case "${1:-play}" in
     install_missing
     build
     ;;
+  web-deps)
+    exec bash tools/web/deps.sh
+    ;;
+  web-headless)
+    exec bash tools/web/headless.sh
+    ;;
   *)
-    echo "usage: bash build.sh [play|test|sanitize-window|soak|build]" >&2
+    echo "usage: bash build.sh [play|test|sanitize-window|soak|build|web-deps|web-headless]" >&2
     exit 2
     ;;
 esac

@@ -1,8 +1,6 @@
 // The boss: drifts in short straight runs, fades in, and sprays bullets in a
 // fan that sweeps back and forth.
-#include <cmath>
-#include <numbers>
-
+#include "enemies/degrees.h"
 #include "shell/game.h"
 
 namespace zavok {
@@ -12,9 +10,8 @@ void Game::BossUpdate() {
     //    boss moves 2 pixels a frame along the axes but at most 1 diagonally.
     if (bossRunLeft == 0) {
         const int direction = rng.Int(0, 359);
-        const double radians = static_cast<double>(direction) * std::numbers::pi / 180.0;
-        bossStepX = static_cast<std::int32_t>(std::cos(radians) * bossSpeed);
-        bossStepY = static_cast<std::int32_t>(std::sin(radians) * bossSpeed);
+        bossStepX = static_cast<std::int32_t>(CosDegrees(direction) * bossSpeed);
+        bossStepY = static_cast<std::int32_t>(SinDegrees(direction) * bossSpeed);
         bossRunLeft = rng.Int(11, 41);
     }
     // 2. This frame counts toward the run.

@@ -1,7 +1,5 @@
 // Enemy bullets: straight flights at a fixed velocity.
-#include <cmath>
-#include <numbers>
-
+#include "enemies/degrees.h"
 #include "shell/game.h"
 
 namespace zavok {
@@ -25,9 +23,8 @@ TEnemyBullet* TEnemyBullet::CreateLeft(Game& g, float x, float y) { return MakeB
 
 TEnemyBullet* TEnemyBullet::CreateAngled(Game& g, float x, float y, int angle) {
     // Degrees, clockwise on the screen (y grows downward): 0 right, 90 down.
-    const double radians = static_cast<double>(angle) * std::numbers::pi / 180.0;
-    return MakeBullet(g, x, y, 2, static_cast<float>(2.0 * std::cos(radians)),
-                      static_cast<float>(2.0 * std::sin(radians)));
+    return MakeBullet(g, x, y, 2, static_cast<float>(2.0 * CosDegrees(angle)),
+                      static_cast<float>(2.0 * SinDegrees(angle)));
 }
 
 TEnemyBullet* TEnemyBullet::CreateDiagonal(Game& g, float x, float y) {

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
+#include "platform/float_chars.h"
 #include "shell/game.h"
 
 namespace zavok {
@@ -28,8 +30,14 @@ std::vector<std::string_view> Tokens(std::string_view line, std::size_t max) {
 template <typename T>
 bool WholeNumber(std::string_view s, T& v) {
     if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    const char* const end = s.data() + s.size();
+    std::from_chars_result r;
+    if constexpr (std::is_same_v<T, float>) {
+        r = FloatFromChars(s.data(), end, v);
+    } else {
+        r = std::from_chars(s.data(), end, v);
+    }
+    return r.ec == std::errc() && r.ptr == end;
 }
 
 bool AllDigits(std::string_view s) {
@@ -345,7 +353,7 @@ void AppendInputEvents(std::int64_t frame, const InputState& before, const Input
         const float is = after.joyPresent ? after.joyAxes[a] : 0.0f;
         if (was == is || !std::isfinite(is)) continue;
         char buf[32];
-        const auto r = std::to_chars(buf, buf + sizeof buf, is);  // the shortest text that reads back the same
+        const auto r = FloatToChars(buf, buf + sizeof buf, is);  // the shortest text that reads back the same
         line(std::string("joy-axis ") + (a == 0 ? "x " : "y ") + std::string(buf, r.ptr));
     }
     if (!before.quit && after.quit) line("quit");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/float_chars.h"
 #include "platform/headless/headless.h"
 #include "shell/game.h"
 
@@ -92,7 +93,7 @@ char* Float(char* p, float v) {
     const std::uint32_t k = (bits * 2654435761u) >> 20;
     char* const text = cache->text[k];
     if (cache->size[k] == 0 || cache->bits[k] != bits) {
-        const auto r = std::to_chars(text, text + 16, v);
+        const auto r = FloatToChars(text, text + 16, v);
         cache->bits[k] = bits;
         cache->size[k] = static_cast<std::uint8_t>(r.ptr - text);
     }
