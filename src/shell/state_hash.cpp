@@ -1,4 +1,6 @@
-#include <cstring>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 #include "shell/game.h"
 
@@ -10,14 +12,23 @@ class Hasher {
 public:
     template <typename T>
     Hasher& operator<<(const T& v) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes) h_ = (h_ ^ b) * 0x100000001B3ull;
+        if constexpr (std::is_same_v<T, std::size_t>) {
+            // The lists' lengths count as 64 bits everywhere: the browser's
+            // build is a 32-bit machine, and must hash as the desktop does.
+            const std::uint64_t wide = v;
+            Bytes(&wide, sizeof wide);
+        } else {
+            Bytes(&v, sizeof(T));
+        }
         return *this;
     }
     std::uint64_t Value() const { return h_; }
 
 private:
+    void Bytes(const void* p, std::size_t n) {
+        const auto* bytes = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ bytes[i]) * 0x100000001B3ull;
+    }
     std::uint64_t h_ = 0xCBF29CE484222325ull;  // FNV-1a
 };
 
