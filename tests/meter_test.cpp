@@ -73,6 +73,10 @@ TEST(Meter, FullScaleSamplesAndTheirLongestRun) {
     const meter::Clipping c = meter::FullScale(meter::Signal{s, 2, 44100}, 32767.0 / 32768.0);
     EXPECT_EQ(c.samples, 9u);
     EXPECT_EQ(c.longestRun, 3u) << "frames 25, 26 and 27";
+    EXPECT_EQ(c.windows, 1u) << "100 frames: one (short) 10 ms window";
+    EXPECT_EQ(c.windowsClipped, 1u);
+    const std::vector<double> quiet(2 * 1000, 0.5);
+    EXPECT_EQ(meter::FullScale(meter::Signal{quiet, 2, 44100}, 32767.0 / 32768.0).windows, 3u) << "441 frames each";
 }
 
 TEST(Meter, CorrelationAndSpectrum) {

@@ -47,7 +47,8 @@ struct Driver {
         if (name.ends_with(".ogg")) loops[name] = p;
     }
     // `mixed`: sample frames mixed since the stretch began. Goes on until a
-    // second after the last frame's sounds, for them to end.
+    // second after the last frame's sounds, for them to end, then stops
+    // everything.
     bool Step(long mixed) {
         if (mixed == 0 && first > 0)
             for (const std::string& name : log->frames[first - 1].loopsAfter) Play(name);
@@ -56,7 +57,11 @@ struct Driver {
             for (const std::string& name : f.stopped) pf->StopPlayback(loops[name]);
             for (const std::string& name : f.started) Play(name);
         }
-        return mixed < static_cast<long>(count) * kFrameSamples + 44100;
+        if (mixed < static_cast<long>(count) * kFrameSamples + 44100) return true;
+        // Silence from here on, however long the device runs before it is closed.
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        return false;
     }
 };
 

@@ -50,9 +50,10 @@ void Report(const std::string& name, const meter::Audio& a, std::optional<double
     if (reference) std::printf(" (%+.1f LU against %.1f)", loudest - *reference, *reference);
     std::printf("\n  true peak %.2f dBTP, sample peak %.2f dBFS\n", meter::Db(meter::TruePeak(s)),
                 meter::Db(meter::SamplePeak(s)));
-    std::printf("  at full scale %.2f %% of samples, longest run %.1f ms\n",
+    std::printf("  at full scale %.2f %% of samples, longest run %.1f ms, in %.2f %% of 10 ms windows\n",
                 s.samples.empty() ? 0.0 : 100.0 * static_cast<double>(clip.samples) / static_cast<double>(s.samples.size()),
-                1000.0 * static_cast<double>(clip.longestRun) / a.rate);
+                1000.0 * static_cast<double>(clip.longestRun) / a.rate,
+                clip.windows ? 100.0 * static_cast<double>(clip.windowsClipped) / static_cast<double>(clip.windows) : 0.0);
     std::printf("  left/right correlation %.3f\n", meter::Correlation(s));
     std::printf("  energy: 95 %% below %.0f Hz; below 662 Hz %.1f %%; 1-5 kHz %.1f %%\n", spec.Below(0.95),
                 100.0 * spec.Share(0.0, 662.0), 100.0 * spec.Share(1000.0, 5000.0));

@@ -173,7 +173,9 @@ double Db(double linear) { return linear > 0.0 ? 20.0 * std::log10(linear) : kSi
 Clipping FullScale(const Signal& s, double fullScale) {
     Clipping c;
     const std::size_t ch = static_cast<std::size_t>(s.channels);
+    const std::size_t window = static_cast<std::size_t>(std::max(1, s.rate / 100));
     std::size_t run = 0;
+    bool windowClipped = false;
     for (std::size_t i = 0; i < s.Frames(); ++i) {
         bool any = false;
         for (std::size_t k = 0; k < ch; ++k) {
@@ -183,6 +185,12 @@ Clipping FullScale(const Signal& s, double fullScale) {
         }
         run = any ? run + 1 : 0;
         c.longestRun = std::max(c.longestRun, run);
+        windowClipped = windowClipped || any;
+        if ((i + 1) % window == 0 || i + 1 == s.Frames()) {
+            ++c.windows;
+            c.windowsClipped += windowClipped;
+            windowClipped = false;
+        }
     }
     return c;
 }

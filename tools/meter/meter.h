@@ -49,6 +49,8 @@ double Db(double linear);
 struct Clipping {
     std::size_t samples = 0;
     std::size_t longestRun = 0;  // frames
+    // 10 ms windows, and those with a sample at full scale.
+    std::size_t windows = 0, windowsClipped = 0;
 };
 Clipping FullScale(const Signal& s, double fullScale);
 
