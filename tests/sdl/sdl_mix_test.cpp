@@ -10,7 +10,6 @@
 // from the game's own loop, and it makes the output the same on every run
 // however fast the driver writes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,7 +22,7 @@
 #include "meter/meter.h"
 #include "platform/embedded.h"
 #include "platform/sdl/sdl_platform.h"
-#include "sdl/mixer_steps.h"
+#include "sdl/disk_audio.h"
 #include "support/sound_log.h"
 
 namespace zavok {
@@ -76,18 +75,10 @@ class SdlMixTest : public ::testing::TestWithParam<Busy> {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        char name[] = "/tmp/zavok-mix-XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
-        setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "disk", SDL_HINT_OVERRIDE);
+        ASSERT_FALSE(file.Path().empty());
+        path = file.Path();
     }
-    void TearDown() override {
-        if (!path.empty()) unlink(path.c_str());
-    }
+    testing::DiskAudioFile file{"/tmp/zavok-mix-XXXXXX"};
     std::string path;
 };
 

@@ -10,7 +10,6 @@
 // second or more past it before the call takes effect.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +22,7 @@
 
 #include "platform/embedded.h"
 #include "platform/sdl/sdl_platform.h"
-#include "sdl/mixer_steps.h"
+#include "sdl/disk_audio.h"
 
 namespace zavok {
 namespace {
@@ -38,23 +37,14 @@ class SdlSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        char name[] = "/tmp/zavok-sound-XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
-        setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "disk", SDL_HINT_OVERRIDE);
+        ASSERT_FALSE(file.Path().empty());
+        path = file.Path();
         pf = std::make_unique<SdlPlatform>();
         ASSERT_TRUE(pf->Init()) << pf->Error();
         ASSERT_TRUE(pf->AudioOpen()) << "the disk audio driver did not open";
         for (const char* n : {"Fruit_snd3.wav", "intro.ogg", "inGame1.ogg"}) pf->RegisterEmbedded(n, FindBlob(n));
     }
-    void TearDown() override {
-        pf.reset();
-        if (!path.empty()) unlink(path.c_str());
-    }
+    void TearDown() override { pf.reset(); }
 
     long Written() const {
         struct stat st {};
@@ -134,6 +124,7 @@ protected:
     }
 
     static constexpr float kToneLevel = 0.1f;
+    testing::DiskAudioFile file{"/tmp/zavok-sound-XXXXXX"};
     std::string path;
     std::unique_ptr<SdlPlatform> pf;
     std::vector<std::uint8_t> tone;

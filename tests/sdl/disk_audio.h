@@ -1,16 +1,48 @@
+// Helpers for the tests that hear the game's sound through SDL's disk audio
+// driver.
+#pragma once
+#include <SDL_mixer.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace zavok::testing {
+
+// A fresh file for the disk driver to write the mixed output into, chosen
+// before SDL's sound starts (the driver writes as fast as it can); removed
+// at the end.
+class DiskAudioFile {
+public:
+    explicit DiskAudioFile(const char* pattern) {
+        std::string name = pattern;
+        const int fd = mkstemp(name.data());
+        if (fd < 0) return;
+        close(fd);
+        path_ = name;
+        setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "disk", SDL_HINT_OVERRIDE);
+    }
+    ~DiskAudioFile() {
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    DiskAudioFile(const DiskAudioFile&) = delete;
+    DiskAudioFile& operator=(const DiskAudioFile&) = delete;
+    const std::string& Path() const { return path_; }  // empty: no file could be made
+
+private:
+    std::string path_;
+};
+
 // Runs a test's steps on the sound thread, between two of the mixer's
 // buffers (as an effect on the whole mix, before the post-mix limiter), so
 // that what a step starts lands exactly at the next buffer however fast the
 // disk driver writes. SDL's locks let the mixer be called from there.
-#pragma once
-#include <SDL_mixer.h>
-
-#include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
-
-namespace zavok::testing {
 
 class MixerSteps {
 public:
