@@ -131,6 +131,11 @@ TEST_P(SdlMixTest, TheBusiestStretchNeverReachesFullScale) {
                                        std::filesystem::copy_options::overwrite_existing);
     }
 
+    // From the first sound on: the silence before it would move the blocks
+    // the loudness is measured in.
+    std::size_t lead = 0;
+    while (lead < out.samples.size() && out.samples[lead] == 0.0) ++lead;
+    out.samples.erase(out.samples.begin(), out.samples.begin() + static_cast<long>(lead - lead % 2));
     const meter::Signal s = out.View();
     ASSERT_GE(s.Frames(), static_cast<std::size_t>(busy.frames * kFrameSamples));
     const meter::Clipping clip = meter::FullScale(s, 32767.0 / 32768.0);

@@ -1,5 +1,8 @@
 #include "sound_log.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -8,30 +11,9 @@
 
 namespace zavok::testing {
 
-std::size_t SoundLog::Starts(std::size_t first, std::size_t count) const {
-    std::size_t n = 0;
-    for (std::size_t i = first; i < first + count && i < frames.size(); ++i) n += frames[i].started.size();
-    return n;
-}
+namespace {
 
-std::size_t SoundLog::Busiest(std::size_t count) const {
-    std::size_t best = 0, bestStarts = 0;
-    for (std::size_t first = 0; first + count <= frames.size(); ++first) {
-        const std::size_t n = Starts(first, count);
-        if (n > bestStarts) best = first, bestStarts = n;
-    }
-    return best;
-}
-
-bool LogReplaySounds(const std::string& replayPath, SoundLog& out, std::string& error) {
-    std::ifstream in(replayPath, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + replayPath;
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    InputScript script;
-    if (!ParseReplay(text, script, error)) return false;
+bool Play(const InputScript& script, SoundLog& out, std::string& error) {
     HeadlessPlatform platform;
     platform.recordDraws = false;
     Game game(platform, GameOptions{0, script.seed.value_or(1)});
@@ -57,6 +39,48 @@ bool LogReplaySounds(const std::string& replayPath, SoundLog& out, std::string& 
         if (!goesOn) break;
     }
     return true;
+}
+
+}  // namespace
+
+std::size_t SoundLog::Starts(std::size_t first, std::size_t count) const {
+    std::size_t n = 0;
+    for (std::size_t i = first; i < first + count && i < frames.size(); ++i) n += frames[i].started.size();
+    return n;
+}
+
+std::size_t SoundLog::Busiest(std::size_t count) const {
+    std::size_t best = 0, bestStarts = 0;
+    for (std::size_t first = 0; first + count <= frames.size(); ++first) {
+        const std::size_t n = Starts(first, count);
+        if (n > bestStarts) best = first, bestStarts = n;
+    }
+    return best;
+}
+
+bool LogReplaySounds(const std::string& replayPath, SoundLog& out, std::string& error) {
+    std::ifstream in(replayPath, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + replayPath;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    InputScript script;
+    if (!ParseReplay(text, script, error)) return false;
+    // The game over reads and writes the best score in the working folder,
+    // and the state hash holds it: the game is played in a fresh one.
+    std::error_code ec;
+    const std::filesystem::path home = std::filesystem::current_path(ec);
+    std::string dir = (std::filesystem::temp_directory_path(ec) / "zavok-sounds-XXXXXX").string();
+    if (!mkdtemp(dir.data())) {
+        error = "cannot make a folder to play in";
+        return false;
+    }
+    std::filesystem::current_path(dir, ec);
+    const bool ok = !ec && Play(script, out, error);
+    std::filesystem::current_path(home, ec);
+    std::filesystem::remove_all(dir, ec);
+    return ok;
 }
 
 }  // namespace zavok::testing

@@ -38,13 +38,12 @@ void Master(const std::vector<double>& left, const std::vector<double>& right, i
     // measuring bring the gain to the loudness asked for.
     double gain = 1.0;
     std::vector<double> s;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 8; ++round) {
         s = Shaped(left, right, gain, ceiling);
         const double found = meter::Integrated(meter::Signal{s, 2, rate});
-        if (found <= meter::kSilent) break;
+        if (found <= meter::kSilent || std::fabs(lufs - found) < 0.001) break;
         gain *= FromDb(lufs - found);
     }
-    s = Shaped(left, right, gain, ceiling);
     outLeft.resize(left.size());
     outRight.resize(right.size());
     for (std::size_t i = 0; i < left.size(); ++i) {
