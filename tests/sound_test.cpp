@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include "meter/audio_file.h"
+#include "meter/meter.h"
+#include "sound/levels.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -33,19 +37,20 @@ std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 struct Effect {
     const char* file;
+    const char* source;  // its description in assets-src/sound, without ".sfx"
     int channels, rate, bits;
     double minSeconds, maxSeconds;
 };
 
 constexpr std::array<Effect, 8> kEffects{{
-    {"bubles.wav", 1, 22050, 8, 0.6, 1.0},
-    {"Fruit_snd3.wav", 1, 44100, 16, 0.15, 0.4},
-    {"warp01.wav", 2, 22050, 16, 0.5, 0.9},
-    {"Dragon_fire3.wav", 2, 22050, 16, 0.05, 0.15},
-    {"bosshit_snd.wav", 2, 22050, 16, 0.2, 0.45},
-    {"Dragon_hit.wav", 2, 22050, 16, 0.25, 0.5},
-    {"Explo_Snd4.wav", 2, 22050, 16, 0.15, 0.4},
-    {"ItemSound.wav", 2, 22050, 16, 0.4, 0.8},
+    {"bubles.wav", "bubbles", 1, 22050, 8, 0.6, 1.0},
+    {"Fruit_snd3.wav", "fruit", 1, 44100, 16, 0.15, 0.4},
+    {"warp01.wav", "warp", 2, 22050, 16, 0.5, 0.9},
+    {"Dragon_fire3.wav", "fire", 2, 22050, 16, 0.05, 0.15},
+    {"bosshit_snd.wav", "boss_hit", 2, 22050, 16, 0.2, 0.45},
+    {"Dragon_hit.wav", "dragon_hit", 2, 22050, 16, 0.25, 0.5},
+    {"Explo_Snd4.wav", "explosion", 2, 22050, 16, 0.4, 0.8},
+    {"ItemSound.wav", "item", 2, 22050, 16, 0.4, 0.8},
 }};
 
 // A PCM WAV with the plain 44-byte header, its samples scaled to -1..1
@@ -112,7 +117,9 @@ TEST(SoundEffects, AudibleWithoutClippingAndSilentAtBothEnds) {
         const Wav w = ReadWav(e.file);
         ASSERT_FALSE(w.samples.empty());
         const double peak = Peak(w.samples, 0, w.samples.size());
-        EXPECT_GT(peak, 0.2) << "too quiet to hear over the music";
+        // How loud each is against the music is the levels table's (see the
+        // Mix tests); this catches a file gone nearly silent.
+        EXPECT_GT(peak, 0.1) << "too quiet to hear over the music";
         EXPECT_LT(peak, 0.97) << "touches full scale";
         // Each playback starts from silence and ends in it: the first and
         // last samples are near zero and the first and last half
@@ -199,6 +206,84 @@ TEST(Music, NoClippingAndTheLoopJoinsWithoutAJump) {
             const float typical = steps[steps.size() * 99 / 100];
             EXPECT_LE(std::fabs(x.front() - x.back()), typical);
         }
+    }
+}
+
+// ---- the mix ----------------------------------------------------------------
+
+meter::Audio Heard(const std::string& name) {
+    meter::Audio a;
+    std::string error;
+    const bool ok = name.ends_with(".ogg") ? meter::ReadOgg(AssetPath(name), a, error) : meter::ReadWav(AssetPath(name), a, error);
+    EXPECT_TRUE(ok) << error;
+    return meter::AsStereo(a);
+}
+
+sound::Levels TableOfLevels() {
+    std::vector<std::string> names;
+    for (const Effect& e : kEffects) names.push_back(e.source);
+    return sound::ReadLevels(ZAVOK_SOURCE_DIR "/assets-src/sound/levels.txt", names);
+}
+
+TEST(Mix, TheMusicIsMasteredToTheTableWithRoomAtTheTop) {
+    const sound::Levels levels = TableOfLevels();
+    for (const char* name : {"inGame1.ogg", "intro.ogg"}) {
+        SCOPED_TRACE(name);
+        const meter::Audio a = Heard(name);
+        EXPECT_NEAR(meter::Integrated(a.View()), levels.musicLufs, 0.5);
+        EXPECT_LT(meter::Db(meter::TruePeak(a.View())), -1.0) << "decoded, between the samples too";
+    }
+}
+
+TEST(Mix, EachEffectSitsAgainstTheMusicWhereTheTableSaysAndAKillIsLoudest) {
+    const sound::Levels levels = TableOfLevels();
+    double explosion = 0.0, loudestOther = -100.0;
+    for (const Effect& e : kEffects) {
+        SCOPED_TRACE(e.file);
+        const double level = meter::MaxMomentary(Heard(e.file).View()) - levels.musicLufs;
+        EXPECT_NEAR(level, levels.effects.at(e.source), 0.3);
+        if (std::string(e.source) == "explosion") explosion = level;
+        else loudestOther = std::max(loudestOther, level);
+    }
+    EXPECT_GE(explosion, loudestOther + 1.0);
+}
+
+TEST(Mix, TheExplosionCracklesAndRingsOut) {
+    const meter::Audio a = Heard("Explo_Snd4.wav");
+    const meter::Spectrum spectrum = meter::PowerSpectrum(a.View());
+    EXPECT_GE(spectrum.Share(1000.0, 5000.0), 0.35) << "the crackle, above the bass and the kick";
+    EXPECT_GT(spectrum.Below(0.95), 2000.0);
+    // How long it sounds: from the first to the last 10 ms within 30 dB of
+    // the loudest 10 ms.
+    const std::size_t window = static_cast<std::size_t>(a.rate / 100) * 2;
+    std::vector<double> power;
+    for (std::size_t at = 0; at + window <= a.samples.size(); at += window) {
+        double sum = 0.0;
+        for (std::size_t i = at; i < at + window; ++i) sum += a.samples[i] * a.samples[i];
+        power.push_back(sum);
+    }
+    const double top = *std::max_element(power.begin(), power.end());
+    std::size_t first = power.size(), last = 0;
+    for (std::size_t i = 0; i < power.size(); ++i)
+        if (power[i] >= top * 1e-3) first = std::min(first, i), last = i;
+    const double seconds = static_cast<double>(last - first + 1) / 100.0;
+    EXPECT_GE(seconds, 0.4);
+    EXPECT_LE(seconds, 0.7);
+}
+
+TEST(Music, EachInstrumentHasItsPlaceAcrossTheStereoField) {
+    for (const char* name : {"inGame1.ogg", "intro.ogg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(meter::Correlation(Heard(name).View()), 0.9);
+    }
+}
+
+TEST(Music, TheCymbalsKeepTheirTopWithinTheSizeOfATrack) {
+    for (const char* name : {"inGame1.ogg", "intro.ogg"}) {
+        SCOPED_TRACE(name);
+        const meter::Spectrum spectrum = meter::PowerSpectrum(Heard(name).View());
+        EXPECT_GT(spectrum.Share(15000.0, 20000.0), 1e-4) << "not cut off by the encoding";
+        EXPECT_LE(ReadFile(name).size(), 410u * 1024u);
     }
 }
 

@@ -1,5 +1,6 @@
 // Sound through SDL's disk audio driver: the mixed output lands in a file
-// (signed 16-bit stereo, 44 100 Hz) where the test can look for it.
+// (32-bit float stereo, 44 100 Hz: the mixer's own format) where the test can
+// look for it.
 //
 // The driver writes as fast as it can, a second of sound in a few
 // milliseconds, while this thread may be held up for longer than that (the
@@ -9,9 +10,9 @@
 // second or more past it before the call takes effect.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,37 +22,29 @@
 
 #include "platform/embedded.h"
 #include "platform/sdl/sdl_platform.h"
+#include "sdl/disk_audio.h"
 
 namespace zavok {
 namespace {
 
-constexpr long kBytesPerSecond = 44100 * 4;
+constexpr long kBytesPerSecond = 44100 * 8;
 // What may still reach the file after a call to the mixer has returned: the
-// buffer being mixed meanwhile and the file's own buffer (4096 bytes each),
-// with room to spare.
-constexpr long kInFlight = 8 * 4096;
+// buffer being mixed meanwhile, the file's own buffer and the limiter's
+// look-ahead, with room to spare.
+constexpr long kInFlight = 8 * 8192;
 
 class SdlSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        char name[] = "/tmp/zavok-sound-XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
-        setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "disk", SDL_HINT_OVERRIDE);
+        ASSERT_FALSE(file.Path().empty());
+        path = file.Path();
         pf = std::make_unique<SdlPlatform>();
         ASSERT_TRUE(pf->Init()) << pf->Error();
         ASSERT_TRUE(pf->AudioOpen()) << "the disk audio driver did not open";
         for (const char* n : {"Fruit_snd3.wav", "intro.ogg", "inGame1.ogg"}) pf->RegisterEmbedded(n, FindBlob(n));
     }
-    void TearDown() override {
-        pf.reset();
-        if (!path.empty()) unlink(path.c_str());
-    }
+    void TearDown() override { pf.reset(); }
 
     long Written() const {
         struct stat st {};
@@ -75,22 +68,66 @@ protected:
         WaitForOutput(Written() + kInFlight);
     }
     // Closes the sound device and reads what it wrote.
-    std::vector<std::int16_t> Finish() {
+    std::vector<float> Finish() {
         pf.reset();
         std::ifstream in(path, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        std::vector<float> samples(bytes.size() / sizeof(float));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
         return samples;
     }
-    static bool Silent(const std::vector<std::int16_t>& s, long fromByte, long toByte) {
-        for (long i = fromByte / 2; i < toByte / 2 && i < static_cast<long>(s.size()); ++i)
-            if (s[static_cast<std::size_t>(i)] != 0) return false;
+    static bool Silent(const std::vector<float>& s, long fromByte, long toByte) {
+        for (long i = fromByte / 4; i < toByte / 4 && i < static_cast<long>(s.size()); ++i)
+            if (s[static_cast<std::size_t>(i)] != 0.0f) return false;
         return true;
     }
 
+    // A tone (mono, 44 100 Hz) that repeats exactly every 64 frames and
+    // starts at its peak: copies started at the mixer's buffer boundaries
+    // (1024 frames apart) are in step and add up, so the output's level
+    // counts the copies sounding.
+    SoundId LoadTone(bool looping) {
+        const int frames = 64 * 16 * 20;
+        tone.assign(44, 0);
+        auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) tone[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        std::memcpy(tone.data(), "RIFF\0\0\0\0WAVEfmt ", 16);
+        put(4, 36 + 2 * frames, 4);
+        put(16, 16, 4);
+        put(20, 1, 2);
+        put(22, 1, 2);
+        put(24, 44100, 4);
+        put(28, 44100 * 2, 4);
+        put(32, 2, 2);
+        put(34, 16, 2);
+        std::memcpy(tone.data() + 36, "data", 4);
+        put(40, 2 * frames, 4);
+        for (int i = 0; i < frames; ++i) {
+            const auto v = static_cast<std::int16_t>(std::lround(kToneLevel * 32768.0 * std::cos(2.0 * M_PI * i / 64.0)));
+            tone.push_back(static_cast<std::uint8_t>(v & 0xFF));
+            tone.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+        }
+        pf->RegisterEmbedded("tone.wav", tone);
+        return pf->LoadSound("tone.wav", looping);
+    }
+    // The highest level of the left channel over frames [from, to) of the output.
+    static float Peak(const std::vector<float>& out, std::size_t from, std::size_t to) {
+        float p = 0.0f;
+        for (std::size_t i = from; i < to && 2 * i < out.size(); ++i) p = std::max(p, std::fabs(out[2 * i]));
+        return p;
+    }
+    static std::size_t FirstSounding(const std::vector<float>& out) {
+        std::size_t i = 0;
+        while (2 * i < out.size() && out[2 * i] == 0.0f) ++i;
+        return i;
+    }
+
+    static constexpr float kToneLevel = 0.1f;
+    testing::DiskAudioFile file{"/tmp/zavok-sound-XXXXXX"};
     std::string path;
     std::unique_ptr<SdlPlatform> pf;
+    std::vector<std::uint8_t> tone;
 };
 
 TEST_F(SdlSoundTest, AnEffectIsMixedSampleForSample) {
@@ -116,20 +153,20 @@ TEST_F(SdlSoundTest, AnEffectIsMixedSampleForSample) {
     const auto out = Finish();
 
     std::size_t start = 0;
-    while (start < out.size() && out[start] == 0) ++start;
+    while (start < out.size() && out[start] == 0.0f) ++start;
     ASSERT_LT(start, out.size()) << "the effect was never heard";
     ASSERT_EQ(start % 2, 0u) << "left channel first";
     std::size_t end = out.size();
-    while (end > start && out[end - 1] == 0) --end;
+    while (end > start && out[end - 1] == 0.0f) --end;
     EXPECT_EQ((end - start + 1) / 2, last - first) << "heard for exactly as long as it lasts, once";
-    // SDL's conversion to stereo goes through floats: a step of rounding.
+    // Well under the limiter's threshold, so it passes untouched.
     std::size_t same = 0;
-    int worst = 0;
+    float worst = 0.0f;
     for (std::size_t i = 0; i < last - first && start + 2 * i + 1 < out.size(); ++i) {
-        const int l = std::abs(out[start + 2 * i] - source[first + i]);
-        const int r = std::abs(out[start + 2 * i + 1] - source[first + i]);
+        const float want = static_cast<float>(source[first + i]) / 32768.0f;
+        const float l = std::fabs(out[start + 2 * i] - want), r = std::fabs(out[start + 2 * i + 1] - want);
         worst = std::max({worst, l, r});
-        same += l <= 1 && r <= 1;
+        same += l == 0.0f && r == 0.0f;
     }
     EXPECT_EQ(same, last - first) << "both channels carry the mono samples; worst difference " << worst;
 }
@@ -186,15 +223,17 @@ TEST_F(SdlSoundTest, PauseHoldsTheMusicToo) {
 }
 
 TEST_F(SdlSoundTest, PlaybackIdsStopOnlyTheirOwnPlayback) {
-    // Decoded whole as an effect: long enough to outlast the checks below.
-    const SoundId longEffect = pf->LoadSound("intro.ogg", false);
+    // Effects that go on until stopped; as many as there are channels and
+    // one more, each its own sound (only a few copies of one sound play).
+    std::vector<SoundId> looping;
+    for (int i = 0; i < 33; ++i) looping.push_back(pf->LoadSound("Fruit_snd3.wav", true));
     const SoundId effect = pf->LoadSound("Fruit_snd3.wav", false);
 
     // Every channel busy: the oldest playback gives way to the new one.
     std::vector<PlaybackId> ids;
-    for (int i = 0; i < 32; ++i) ids.push_back(pf->PlaySound(longEffect));
+    for (int i = 0; i < 32; ++i) ids.push_back(pf->PlaySound(looping[static_cast<std::size_t>(i)]));
     EXPECT_EQ(Mix_Playing(-1), 32);
-    const PlaybackId newest = pf->PlaySound(longEffect);
+    const PlaybackId newest = pf->PlaySound(looping[32]);
     ASSERT_NE(newest, 0);
     EXPECT_EQ(Mix_Playing(-1), 32);
     pf->StopPlayback(ids[0]);
@@ -214,7 +253,7 @@ TEST_F(SdlSoundTest, PlaybackIdsStopOnlyTheirOwnPlayback) {
     while (Mix_Playing(-1) > 0 && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(Mix_Playing(-1), 0);
-    const PlaybackId next = pf->PlaySound(longEffect);
+    const PlaybackId next = pf->PlaySound(looping[0]);
     pf->StopPlayback(fx);
     EXPECT_EQ(Mix_Playing(-1), 1) << "the ended effect's id does not stop the playback after it";
     pf->StopPlayback(next);
@@ -269,6 +308,56 @@ TEST_F(SdlSoundTest, ANewMusicReplacesTheOldOneAndOnlyItsOwnIdStopsIt) {
     EXPECT_EQ(Mix_MusicDuration(nullptr), titleLength);
     pf->StopPlayback(again);
     EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+TEST_F(SdlSoundTest, CopiesOfOneEffectStartedTogetherPlayAsOne) {
+    const SoundId id = LoadTone(false);
+    int playing = 0;
+    testing::MixerSteps steps([&](long) {
+        for (int i = 0; i < 10; ++i) pf->PlaySound(id);
+        playing = Mix_Playing(-1);
+        return false;
+    });
+    ASSERT_TRUE(steps.Run());
+    EXPECT_EQ(playing, 1);
+    WaitUntilEffectsEnd();
+    const auto out = Finish();
+    const std::size_t start = FirstSounding(out);
+    ASSERT_LT(2 * start, out.size()) << "never heard";
+    EXPECT_NEAR(Peak(out, start, start + 64 * 16 * 20), kToneLevel, 1e-4) << "as loud as one copy";
+}
+
+TEST_F(SdlSoundTest, AtMostThreeCopiesOfOneEffectSoundTheOldestFadingOut) {
+    const SoundId id = LoadTone(true);
+    std::vector<int> playing;
+    std::vector<PlaybackId> ids;
+    testing::MixerSteps steps([&](long) {
+        if (ids.size() == 7) {
+            for (PlaybackId p : ids) pf->StopPlayback(p);
+            return false;
+        }
+        ids.push_back(pf->PlaySound(id));
+        playing.push_back(Mix_Playing(-1));
+        return true;
+    });
+    ASSERT_TRUE(steps.Run());
+    // The copy that gives way still plays while it fades.
+    EXPECT_EQ(playing, (std::vector<int>{1, 2, 3, 4, 4, 4, 4}));
+    WaitUntilEffectsEnd();
+    const auto out = Finish();
+    const std::size_t start = FirstSounding(out);
+    ASSERT_LT(2 * start, out.size()) << "never heard";
+    for (std::size_t b = 0; b < 7; ++b) {
+        SCOPED_TRACE("buffer " + std::to_string(b));
+        const std::size_t at = start + 1024 * b;
+        const float copies = static_cast<float>(std::min<std::size_t>(b + 1, 3));
+        EXPECT_NEAR(Peak(out, at + 256, at + 1024), copies * kToneLevel, 1e-4);
+        // The oldest copy fades out over a few milliseconds rather than
+        // being cut off (with a click) the moment the fourth starts.
+        if (b >= 3) {
+            EXPECT_GT(Peak(out, at + 64, at + 128), 3.3f * kToneLevel);
+        }
+    }
 }
 
 TEST(SdlSilentTest, WithoutASoundDeviceTheGameRunsSilent) {

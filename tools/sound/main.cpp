@@ -1,7 +1,8 @@
 // gen-sound: makes the game's music and sound effects.
 //   gen-sound <assets-src dir> <output dir>
-// Reads sound/*.score (music, written as Ogg Vorbis) and sound/*.sfx
-// (effects, written as WAV). The same sources give the same bytes every run.
+// Reads sound/*.score (music, written as Ogg Vorbis), sound/*.sfx (effects,
+// written as WAV) and sound/levels.txt (how loud each of them is). The same
+// sources give the same bytes every run.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "levels.h"
 #include "music.h"
 #include "sfx.h"
 
@@ -40,15 +42,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no directory %s\n", src.string().c_str());
         return 1;
     }
+    const std::vector<std::string> effects = FilesEndingIn(src, ".sfx");
+    std::vector<std::string> names;
+    for (const std::string& e : effects) names.push_back(std::filesystem::path(e).stem().string());
+    const sound::Levels levels = sound::ReadLevels((src / "levels.txt").string(), names);
     bool ok = true;
     for (const std::string& score : FilesEndingIn(src, ".score")) {
-        const sound::Song song = sound::RenderScore(score);
+        const sound::Song song = sound::RenderScore(score, levels);
         const std::string path = out + "/" + song.file;
         if (!sound::WriteOgg(path, song, kOggSerial)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             ok = false;
         }
     }
-    for (const std::string& sfx : FilesEndingIn(src, ".sfx")) ok = sound::MakeEffect(sfx, out) && ok;
+    for (std::size_t i = 0; i < effects.size(); ++i)
+        ok = sound::MakeEffect(effects[i], out, levels.EffectLufs(names[i])) && ok;
     return ok ? 0 : 1;
 }

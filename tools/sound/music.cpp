@@ -6,14 +6,16 @@
 //   file NAME.ogg          output file
 //   tempo BPM              the sixteenth must be a whole number of samples
 //   quality Q              Vorbis VBR quality
-//   master G               gain into the tanh clip of the mix
+//   lowpass KHZ            where the encoder cuts the top off (else its own
+//                          choice for the quality)
 //   voice NAME WAVE k v... WAVE is pulse, triangle, saw or drums; settings:
 //                          duty, attack, decay, sustain, release, gap (seconds
 //                          cut from the end of each note), vibrato DEPTH RATE
 //                          DELAY, volume, pan, echo STEPS FEEDBACK MIX, arp
 //                          STEPS (chord notes in turn, this many steps each),
 //                          detune CENTS (a second oscillator on the other side),
-//                          lowpass HZ
+//                          lowpass HZ, spread MS (the right side that much
+//                          later than the left: width)
 //   pattern NAME           followed by lines of step tokens: a note (C4, F#3,
 //                          Bb5), a chord (A3:C4:E4), '-' holds, '.' rests;
 //                          drum steps are letters k s h o c t (kick, snare,
@@ -35,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "master.h"
 #include "music.h"
 #include "osc.h"
 #include "text.h"
@@ -57,6 +60,7 @@ struct VoiceDef {
     double arp = 0.0;
     double detune = 0.0;
     double lowpass = 0.0;
+    double spread = 0.0;  // ms the right side lags the left: width without moving the voice
 };
 
 struct Token {
@@ -102,7 +106,7 @@ struct Score {
     std::string file;
     int tempo = 120;
     double quality = -0.1;
-    double master = 1.0;
+    double lowpassKhz = 0.0;
     std::vector<VoiceDef> voices;
     std::map<std::string, Pattern> patterns;
     std::map<std::string, Section> sections;
@@ -183,6 +187,7 @@ VoiceDef ParseVoice(const std::string& path, const Line& l) {
         } else if (key == "arp") v.arp = num();
         else if (key == "detune") v.detune = num();
         else if (key == "lowpass") v.lowpass = num();
+        else if (key == "spread") v.spread = num();
         else Fail(path, l.number, "unknown voice setting " + key);
     }
     return v;
@@ -193,7 +198,7 @@ Score Parse(const std::string& path, const std::vector<Line>& lines) {
     Pattern* open = nullptr;
     for (const Line& l : lines) {
         const std::string& key = l.words[0];
-        const bool keyword = key == "file" || key == "tempo" || key == "quality" || key == "master" || key == "voice" ||
+        const bool keyword = key == "file" || key == "tempo" || key == "quality" || key == "lowpass" || key == "voice" ||
                              key == "pattern" || key == "section" || key == "song";
         if (!keyword) {
             if (!open) Fail(path, l.number, "steps outside a pattern");
@@ -206,7 +211,7 @@ Score Parse(const std::string& path, const std::vector<Line>& lines) {
         if (key == "file") s.file = l.words[1];
         else if (key == "tempo") s.tempo = static_cast<int>(ToNumber(path, l, l.words[1]));
         else if (key == "quality") s.quality = ToNumber(path, l, l.words[1]);
-        else if (key == "master") s.master = ToNumber(path, l, l.words[1]);
+        else if (key == "lowpass") s.lowpassKhz = ToNumber(path, l, l.words[1]);
         else if (key == "voice") s.voices.push_back(ParseVoice(path, l));
         else if (key == "pattern") open = &s.patterns[l.words[1]];
         else if (key == "section") {
@@ -274,6 +279,7 @@ void RenderNote(const VoiceDef& v, const std::vector<int>& notes, int transpose,
     const std::size_t oscs = together ? notes.size() : 1;
     const double voiceGain = v.volume / std::sqrt(static_cast<double>(oscs));
     const int twins = v.detune != 0.0 ? 2 : 1;
+    const long lag = std::lround(v.spread * rate / 1000.0);
 
     std::vector<double> phase(oscs * 2, 0.0);
     double lp[2] = {0.0, 0.0};
@@ -319,10 +325,12 @@ void RenderNote(const VoiceDef& v, const std::vector<int>& notes, int transpose,
         lp[1] += lpA * (b - lp[1]);
         a = lp[0];
         b = lp[1];
-        const double g = voiceGain * env / (twins == 2 ? 1.3 : 1.0);
+        const double g = voiceGain * env / (twins == 2 ? 1.15 : 1.0);
+        double left = g * gl * a, right = g * gr * a;
         // The detuned twin sits on the other side of the stereo picture.
-        if (twins == 2) out.Add(start + n, g * (gl * a + 0.6 * b), g * (gr * b + 0.6 * a));
-        else out.Add(start + n, g * gl * a, g * gr * a);
+        if (twins == 2) left = g * (gl * a + 0.35 * b), right = g * (gr * b + 0.35 * a);
+        out.Add(start + n, left, 0.0);
+        out.Add(start + n + lag, 0.0, right);
     }
 }
 
@@ -332,10 +340,12 @@ void RenderDrum(char d, const VoiceDef& v, long start, int rate, Lfsr& noise, Lo
     const char kind = static_cast<char>(accent ? d - 'A' + 'a' : d);
     const double vol = v.volume * (accent ? 1.25 : 1.0);
     double len = 0.2, pan = 0.0;
-    if (kind == 'h') len = 0.06, pan = 0.25;
-    if (kind == 'o') len = 0.25, pan = 0.25;
-    if (kind == 'c') len = 1.2, pan = -0.2;
-    if (kind == 't') len = 0.3, pan = -0.3;
+    // Kick and snare in the middle, the hats to one side, crash and toms to
+    // the other, as a kit would stand.
+    if (kind == 'h') len = 0.06, pan = 0.55;
+    if (kind == 'o') len = 0.25, pan = 0.55;
+    if (kind == 'c') len = 1.2, pan = -0.5;
+    if (kind == 't') len = 0.3, pan = -0.4;
     const double gl = std::min(1.0, 1.0 - pan), gr = std::min(1.0, 1.0 + pan);
     const long count = static_cast<long>(len * rate);
     double phase = 0.0, prev = 0.0, lp = 0.0;
@@ -380,20 +390,21 @@ void AddEcho(const VoiceDef& v, long step, const Loop& dry, Loop& out) {
             const std::size_t k = static_cast<std::size_t>(i);
             const double mono = 0.5 * (dry.l[k] + dry.r[k]) * gain;
             const long j = i + delay * tap;
-            out.Add(j, right ? 0.3 * mono : mono, right ? mono : 0.3 * mono);
+            out.Add(j, right ? 0.15 * mono : mono, right ? mono : 0.15 * mono);
         }
     }
 }
 
 }  // namespace
 
-Song RenderScore(const std::string& scorePath) {
+Song RenderScore(const std::string& scorePath, const Levels& levels) {
     std::vector<Line> lines;
     if (!ReadLines(scorePath, lines)) Fail(scorePath, 0, "cannot read");
     const Score s = Parse(scorePath, lines);
     Song song;
     song.file = s.file;
     song.quality = s.quality;
+    song.lowpassKhz = s.lowpassKhz;
     if ((song.rate * 60) % (s.tempo * 4) != 0) Fail(scorePath, 0, "the sixteenth is not a whole number of samples");
     const long step = song.rate * 60 / (s.tempo * 4);
     long totalSteps = 0;
@@ -441,12 +452,7 @@ Song RenderScore(const std::string& scorePath) {
         if (v.echoSteps > 0) AddEcho(v, step, dry, mix);
     }
 
-    song.left.resize(frames);
-    song.right.resize(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        song.left[i] = static_cast<float>(std::tanh(s.master * mix.l[i]));
-        song.right[i] = static_cast<float>(std::tanh(s.master * mix.r[i]));
-    }
+    Master(mix.l, mix.r, song.rate, levels.musicLufs, levels.ceilingDb, song.left, song.right);
     return song;
 }
 

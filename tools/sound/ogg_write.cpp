@@ -25,7 +25,14 @@ bool WriteOgg(const std::string& path, const Song& song, std::uint32_t serial) {
 
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, song.rate, static_cast<float>(song.quality)) != 0) {
+    // The encoder's own low-pass for a quality this low would take the top
+    // off the cymbals; a score may set it higher.
+    bool setUp = vorbis_encode_setup_vbr(&vi, 2, song.rate, static_cast<float>(song.quality)) == 0;
+    if (setUp && song.lowpassKhz > 0.0) {
+        double khz = song.lowpassKhz;
+        setUp = vorbis_encode_ctl(&vi, OV_ECTL_LOWPASS_SET, &khz) == 0;
+    }
+    if (!setUp || vorbis_encode_setup_init(&vi) != 0) {
         vorbis_info_clear(&vi);
         std::fclose(f);
         return false;

@@ -1,10 +1,12 @@
 // A small sfxr-style synthesiser. An effect file has a header (output file,
-// rate, channels, bits, length, peak, fades) followed by one or more voices,
+// rate, channels, bits, length, fades, drive) followed by one or more voices,
 // each opened by the word "voice" and described by sfxr-like parameters:
 // wave, frequency and slide, duty and sweep, vibrato, attack / sustain /
 // punch / decay, low-pass with sweep, high-pass, volume, pan and a seed.
 // A voice may repeat itself with seeded random spacing and pitch, which is
-// how the bubbling is built from many small bloops.
+// how the bubbling is built from many small bloops (and the crackle of the
+// explosion from many small bursts, fading over the run). The effect's level
+// is not its own: the levels table sets its loudness against the music.
 #include "sfx.h"
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "common/gen.h"
+#include "levels.h"
+#include "meter/meter.h"
 #include "osc.h"
 #include "text.h"
 
@@ -55,6 +59,7 @@ struct Voice {
     double gapMin = 0.0, gapMax = 0.0;
     double repFreqLo = 0.0, repFreqHi = 0.0, repSpread = 0.0;
     double repDecayMin = 0.0, repDecayMax = 0.0;
+    double repFadeDb = 0.0;  // how much quieter the last repeat is than the first
 };
 
 struct Effect {
@@ -63,9 +68,9 @@ struct Effect {
     int channels = 2;
     int bits = 16;
     double length = 0.5;
-    double peak = 0.0;  // 0 = leave the level as rendered
     double fadeIn = 0.002;
     double fadeOut = 0.01;
+    double drive = 0.0;  // soft saturation of the whole effect (0 = none)
     std::vector<Voice> voices;
 };
 
@@ -98,9 +103,9 @@ Effect Parse(const std::string& path, const std::vector<Line>& lines) {
             else if (key == "channels") e.channels = static_cast<int>(num(1));
             else if (key == "bits") e.bits = static_cast<int>(num(1));
             else if (key == "length") e.length = num(1);
-            else if (key == "peak") e.peak = num(1);
             else if (key == "fade_in") e.fadeIn = num(1);
             else if (key == "fade_out") e.fadeOut = num(1);
+            else if (key == "drive") e.drive = num(1);
             else Fail(path, l.number, "unknown header word " + key);
             continue;
         }
@@ -144,7 +149,8 @@ Effect Parse(const std::string& path, const std::vector<Line>& lines) {
         } else if (key == "repeat_decay") {
             v->repDecayMin = num(1);
             v->repDecayMax = num(2);
-        } else Fail(path, l.number, "unknown voice word " + key);
+        } else if (key == "repeat_fade") v->repFadeDb = num(1);
+        else Fail(path, l.number, "unknown voice word " + key);
     }
     if (e.file.empty()) Fail(path, 1, "no output file named");
     if (e.voices.empty()) Fail(path, 1, "no voice");
@@ -166,7 +172,7 @@ double Envelope(const Voice& v, double decay, double t) {
 }
 
 // Adds one sounding of the voice to one channel of the buffer.
-void RenderNote(const Voice& v, const Effect& e, int channel, double start, double freq, double decay,
+void RenderNote(const Voice& v, const Effect& e, int channel, double start, double freq, double decay, double level,
                 std::vector<double>& buf) {
     const double rate = e.rate;
     const double attack = std::max(v.attack, 0.001);
@@ -175,7 +181,7 @@ void RenderNote(const Voice& v, const Effect& e, int channel, double start, doub
     const long first = std::lround(start * rate);
     const long count = static_cast<long>(std::ceil(dur * rate)) + 1;
 
-    double gain = v.volume;
+    double gain = v.volume * level;
     if (e.channels == 2) gain *= channel == 0 ? std::min(1.0, 1.0 - v.pan) : std::min(1.0, 1.0 + v.pan);
     const double tune = channel == 1 ? 1.0 + v.detuneRight : 1.0;
     gen::Rng noise(v.seed * 1000003ull + (v.wide ? static_cast<std::uint64_t>(channel) : 0ull) +
@@ -231,8 +237,9 @@ void RenderVoice(const Voice& v, const Effect& e, std::vector<double>& buf) {
     gen::Rng rng(v.seed);
     double at = v.start;
     for (int r = 0; r < v.repeat; ++r) {
-        double freq = v.freq, decay = v.decay;
+        double freq = v.freq, decay = v.decay, level = 1.0;
         if (v.repeat > 1) {
+            level = FromDb(-v.repFadeDb * r / (v.repeat - 1));
             if (v.repFreqLo > 0.0) {
                 const double k = static_cast<double>(r) / (v.repeat - 1);
                 freq = v.repFreqLo * std::pow(v.repFreqHi / v.repFreqLo, k);
@@ -240,14 +247,17 @@ void RenderVoice(const Voice& v, const Effect& e, std::vector<double>& buf) {
             }
             if (v.repDecayMax > 0.0) decay = rng.Range(v.repDecayMin, v.repDecayMax);
         }
-        for (int c = 0; c < e.channels; ++c) RenderNote(v, e, c, at, freq, decay, buf);
+        for (int c = 0; c < e.channels; ++c) RenderNote(v, e, c, at, freq, decay, level, buf);
         if (v.repeat > 1) at += rng.Range(v.gapMin, v.gapMax);
     }
 }
 
+// The highest peak an effect's file may have: a little room below full scale.
+constexpr double kMaxPeak = 0.95;
+
 }  // namespace
 
-bool MakeEffect(const std::string& sfxPath, const std::string& outDir) {
+bool MakeEffect(const std::string& sfxPath, const std::string& outDir, double lufs) {
     std::vector<Line> lines;
     if (!ReadLines(sfxPath, lines)) {
         std::fprintf(stderr, "cannot read %s\n", sfxPath.c_str());
@@ -268,9 +278,23 @@ bool MakeEffect(const std::string& sfxPath, const std::string& outDir) {
         for (int c = 0; c < e.channels; ++c) buf[i * static_cast<std::size_t>(e.channels) + static_cast<std::size_t>(c)] *= g;
     }
 
+    // Saturation rounds the peaks off and thickens what is under them.
     double top = 0.0;
     for (double x : buf) top = std::max(top, std::fabs(x));
-    const double scale = (e.peak > 0.0 && top > 0.0) ? e.peak / top : 1.0;
+    if (e.drive > 0.0 && top > 0.0)
+        for (double& x : buf) x = top * std::tanh(e.drive * x / top) / std::tanh(e.drive);
+
+    // The level: the loudest moment of the effect as it is heard (a mono
+    // one on both sides) brought to the loudness the table gives it.
+    std::vector<double> heard;
+    for (std::size_t i = 0; i < buf.size(); ++i) heard.insert(heard.end(), e.channels == 1 ? 2 : 1, buf[i]);
+    const double loudest = meter::MaxMomentary(meter::Signal{heard, 2, e.rate});
+    if (loudest <= meter::kSilent) Fail(sfxPath, 0, "the effect is silent");
+    const double scale = FromDb(lufs - loudest);
+    top = 0.0;
+    for (double x : buf) top = std::max(top, std::fabs(x));
+    if (top * scale > kMaxPeak) Fail(sfxPath, 0, "too loud for its file at this level: its peak would be " +
+                                                     std::to_string(top * scale));
     const std::string out = outDir + "/" + e.file;
     bool ok;
     if (e.bits == 16) {

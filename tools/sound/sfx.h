@@ -4,8 +4,9 @@
 
 namespace sound {
 
-// Renders one effect description and writes the WAV it names into outDir.
-// Returns false (after a message on stderr) if the file cannot be written.
-bool MakeEffect(const std::string& sfxPath, const std::string& outDir);
+// Renders one effect description at the loudness given (its loudest 400 ms,
+// in LUFS) and writes the WAV it names into outDir. Returns false (after a
+// message on stderr) if the file cannot be written.
+bool MakeEffect(const std::string& sfxPath, const std::string& outDir, double lufs);
 
 }  // namespace sound

@@ -19,8 +19,6 @@ namespace zavok {
 
 namespace {
 
-constexpr int kMixChannels = 32;
-
 std::string OneLine(const char* what, const char* detail) {
     std::string s = what;
     if (detail && *detail) {
@@ -89,18 +87,7 @@ float AxisValue(Sint16 raw) {
 }
 
 SdlPlatform::~SdlPlatform() {
-    if (audioOpen_) {
-        if (MixerOpen()) {
-            Mix_HaltChannel(-1);
-            Mix_HaltMusic();
-        }
-        for (Chunk& c : chunks_) {
-            if (c.chunk) Mix_FreeChunk(c.chunk);
-            if (c.music) Mix_FreeMusic(c.music);
-        }
-        if (MixerOpen()) Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    CloseAudio();
     CloseJoystick();
     for (Texture& t : textures_) {
         if (t.normal) SDL_DestroyTexture(t.normal);
@@ -135,19 +122,6 @@ bool SdlPlatform::Init() {
     if (joysticks && SDL_NumJoysticks() > 0) OpenJoystick(0);
     OpenAudio();
     return true;
-}
-
-void SdlPlatform::OpenAudio() {
-    // Apart from the rest: without a sound device the game plays silent.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    Mix_AllocateChannels(kMixChannels);
-    channelGeneration_.assign(kMixChannels, 0);
-    channelStarted_.assign(kMixChannels, 0);
-    audioOpen_ = true;
 }
 
 void SdlPlatform::SetCaption(const char* caption) {

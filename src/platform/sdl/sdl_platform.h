@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/pacing.h"
+#include "platform/sdl/sound_mix.h"
 
 namespace zavok {
 
@@ -134,6 +135,8 @@ private:
     SDL_Texture* MaskedTexture(Texture& t);
     bool MakeFont();
     void OpenAudio();
+    void CloseAudio();
+    int ChannelFor(SoundId id);
     bool MakeWindow(int depth);
     bool FindExactMode(SDL_DisplayMode& out) const;
     bool EnterExactMode(const SDL_DisplayMode& mode);
@@ -169,10 +172,7 @@ private:
     Picture fontPicture_;
 
     std::deque<Chunk> chunks_;  // by SoundId; a deque, so that growing it moves nothing
-    std::vector<std::uint32_t> channelGeneration_;  // bumped at every playback started on a channel
-    std::vector<std::uint64_t> channelStarted_;     // when (in playbacks) each channel's playback began
-    std::uint64_t playbacksStarted_ = 0;
-    std::uint32_t musicGeneration_ = 0;  // bumped at every music playback started
+    SoundMix mix_;
 
     SDL_Joystick* joystick_ = nullptr;
     SDL_GameController* controller_ = nullptr;  // set when SDL knows the pad's layout

@@ -1,0 +1,32 @@
+// The mix, in one table (assets-src/sound/levels.txt): the loudness the music
+// is mastered to, the ceiling its peaks stay under, and each effect's level
+// relative to the music.
+//
+//   music -16 ceiling -2     integrated LUFS, then the ceiling in dBTP
+//   explosion +3             an effect (its .sfx name): its loudest 400 ms,
+//                            in LU above (+) or below (-) the music
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sound {
+
+struct Levels {
+    double musicLufs = -16.0;
+    double ceilingDb = -2.0;
+    std::map<std::string, double> effects;  // by the .sfx file's name without ".sfx"
+
+    // The loudness an effect is made at (LUFS); exits with a message when
+    // the table has no line for it.
+    double EffectLufs(const std::string& name) const;
+};
+
+// Reads the table and checks that it names each effect in `effects` (names
+// without ".sfx") and no other; exits with a message otherwise.
+Levels ReadLevels(const std::string& path, const std::vector<std::string>& effects);
+
+// A level in dB as a factor.
+double FromDb(double db);
+
+}  // namespace sound
