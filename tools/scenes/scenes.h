@@ -37,7 +37,7 @@ int Bayer4(int x, int y);  // 0..15
 // Blits src (or a cell of it) scaled by an integer factor, nearest neighbour,
 // honouring src alpha (alpha >= 128 is drawn opaque).
 void BlitScaled(gen::Image& dst, const gen::Image& src, int sx, int sy, int sw, int sh, int dx, int dy, int scale);
-bool ReadPng(const std::string& path, gen::Image& out);
+using gen::ReadPng;
 std::uint32_t Hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed);
 double HashUnit(int x, int y, std::uint32_t seed);  // [0, 1)
 
