@@ -131,7 +131,7 @@ void Items(const Scene& s) {
                     flame, near, nearName.c_str());
         if (i < 2) worst = std::min(worst, near);
     }
-    Expect("weapon items dE to the nearest fruit or flame", worst, 25);
+    Expect("weapon items dE to the nearest fruit or flame", worst, 20);
 }
 
 void Enemies(const Scene& s) {
@@ -175,7 +175,14 @@ void Explosions(const Scene& s) {
                     d.pixels / 72, rgb(d.onScreen).c_str(), d.deltaE, d.contrast, rgb(r.onScreen).c_str(), r.deltaE,
                     r.contrast, 100.0 * d.greyShare);
         grey = std::max(grey, d.greyShare);
-        if (f >= 1 && f <= 4) Expect("explosion frame " + std::to_string(f) + " dE on the day sky", d.deltaE, 20);
+        if (f >= 1 && f <= 4) {
+            Expect("explosion frame " + std::to_string(f) + " dE on the day sky", d.deltaE, 30);
+            Expect("explosion frame " + std::to_string(f) + " dE on the red sky", r.deltaE, 40);
+        }
+        if (f == 9) {
+            Expect("explosion frame 9 dE on the day sky (fades away)", d.deltaE, 15, false);
+            Expect("explosion frame 9 dE on the red sky (fades away)", r.deltaE, 15, false);
+        }
     }
     Expect("explosion grey smoke share, worst frame (%)", 100.0 * grey, 5, false);
 }

@@ -135,7 +135,7 @@ Burst AddExplosion(const Strip& explosion, int frame, const gen::Image& sky, Rgb
                     lumScreen += Luminance(out);
                     lumBehind += Luminance(under);
                     const Lab lab = ToLab(src);
-                    grey += Chroma(lab) < 20.0 && lab.l > 20.0;
+                    grey += Chroma(lab) < 20.0 && lab.l > 20.0 && lab.l < 85.0;  // white-hot is not smoke
                 }
     Burst b;
     b.pixels = file.n;

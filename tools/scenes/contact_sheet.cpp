@@ -25,6 +25,24 @@ void Label(gen::Image& sheet, const gen::Image& font, int x, int y, const std::s
     }
 }
 
+// The explosion strip as the game shows it: added onto a band of the sky
+// (rows 92 to 123, where enemies are shot down), under the sky's tint; pure
+// black is masked when the game loads the strip, and adds nothing anyway.
+gen::Image ExplosionOnSky(const gen::Image& explosion, const gen::Image& sky, Rgb tint) {
+    gen::Image out(explosion.w, explosion.h);
+    for (int y = 0; y < explosion.h; ++y)
+        for (int x = 0; x < explosion.w; ++x) {
+            const std::uint8_t* s = explosion.At(x, y);
+            const std::uint8_t* b = sky.At(x % sky.w, 92 + y);
+            std::uint8_t* d = out.At(x, y);
+            const int add[3] = {s[0] * s[3] / 255, s[1] * s[3] / 255, s[2] * s[3] / 255};
+            const int tints[3] = {tint.r, tint.g, tint.b};
+            for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>(std::min(255, b[k] * tints[k] / 255 + add[k]));
+            d[3] = 255;
+        }
+    return out;
+}
+
 }  // namespace
 
 int ContactSheet(const std::string& assetsDir, const std::string& outPng) {
@@ -47,12 +65,22 @@ int ContactSheet(const std::string& assetsDir, const std::string& outPng) {
         gen::Image img;
         int x = 0, y = 0;
     };
-    std::vector<Item> items;
-    int x = pad, y = pad, shelfH = 0, width = 0;
+    std::vector<Item> pictures;
     for (const auto& n : names) {
         Item it;
         it.name = n;
-        if (!ReadPng(assetsDir + "/" + n, it.img)) continue;
+        if (ReadPng(assetsDir + "/" + n, it.img)) pictures.push_back(std::move(it));
+    }
+    // The explosion is added to the screen: shown as well over both skies.
+    gen::Image explosion, sky;
+    if (ReadPng(assetsDir + "/Explosion.png", explosion) && ReadPng(assetsDir + "/Sky7.png", sky) && sky.h >= 124) {
+        pictures.push_back({"Explosion.png added on the day sky", ExplosionOnSky(explosion, sky, Rgb{255, 255, 255})});
+        pictures.push_back({"Explosion.png added on the red sky", ExplosionOnSky(explosion, sky, Rgb{255, 0, 0})});
+    }
+    std::vector<Item> items;
+    int x = pad, y = pad, shelfH = 0, width = 0;
+    for (auto& it : pictures) {
+        const std::string& n = it.name;
         int w = std::max(it.img.w * scale, static_cast<int>(n.size()) * 16);
         int h = it.img.h * scale + labelH;
         if (x + w + pad > maxW && x > pad) {

@@ -100,10 +100,20 @@ gen::Image MakeExplosion(const Params& p);
 bool MakeBitmapFont(const Params& p, gen::Image& out);
 bool MakeTextFont(const std::string& gridPath, gen::Image& out);
 bool MakeTitle(const Params& p, const std::string& outDir, gen::Image& out);
-// Sky-style cloud puff (used by the sky and the title).
-void DrawCloud(gen::Image& img, double cx, double baseY, double size, std::uint64_t seed, const Rgb tones[3],
-               bool wrap);
-void DrawSkyGradient(gen::Image& img, Rgb top, Rgb bottom, int bands, int yFrom, int yTo, int ditherRows);
+// A cloud of round (or, stretched, oval) puffs on a flat base line, centred
+// at x; size is its height scale. Used by the sky and the title.
+struct CloudShape {
+    double x = 0, base = 0, size = 0, stretch = 1;
+};
+// Clouds listed as "x base size stretch" under a recipe key.
+std::vector<CloudShape> CloudList(const Params& p, const std::string& key);
+// Lit top, body, shade and (big clouds only) the underside.
+void CloudTones(const Params& p, Rgb tones[4]);
+void DrawCloud(gen::Image& img, const CloudShape& shape, std::uint64_t seed, const Rgb tones[4], bool wrap);
+// Flat colour bands from `top` at row yFrom to `bottom` at yTo, Bayer-dithered
+// at the foot of each band, painted on rows paintFrom and below.
+void DrawSkyGradient(gen::Image& img, Rgb top, Rgb bottom, int bands, int yFrom, int yTo, int ditherRows,
+                     int paintFrom = 0);
 
 int ContactSheet(const std::string& assetsDir, const std::string& outPng);
 

@@ -108,10 +108,10 @@ bool MakeTitle(const Params& p, const std::string& outDir, gen::Image& out) {
     out = gen::Image(320, 240);
     DrawSkyGradient(out, p.Colour("title.top"), p.Colour("title.bottom"), p.Int("title.bands"),
                     p.Int("title.span", 0), p.Int("title.span", 1), p.Int("sky.dither"));
-    const Rgb tones[3] = {p.Colour("cloud.white"), p.Colour("cloud.mid"), p.Colour("cloud.shade")};
-    const auto& clouds = p.List("title.clouds");
-    for (std::size_t i = 0; i + 2 < clouds.size(); i += 3)
-        DrawCloud(out, clouds[i], clouds[i + 1], clouds[i + 2], p.Seed("title.seed") + i, tones, false);
+    Rgb tones[4];
+    CloudTones(p, tones);
+    const auto clouds = CloudList(p, "title.clouds");
+    for (std::size_t i = 0; i < clouds.size(); ++i) DrawCloud(out, clouds[i], p.Seed("title.seed") + i, tones, false);
 
     // The rock band along the bottom.
     gen::Image rocks = MakeRocks(p);
