@@ -184,4 +184,19 @@ TEST(TitlePicture, MenuRowsStayCalm) {
     EXPECT_LE(colours.size(), 4u);
 }
 
+// Logo, dragon, fruit, clouds and mountains share one pixel size: the whole
+// picture is made of 2 x 2 blocks of one colour.
+TEST(TitlePicture, OnePixelSizeThroughout) {
+    Img img = Load("FinalTitle.png");
+    ASSERT_EQ(img.w, 320);
+    ASSERT_EQ(img.h, 240);
+    int mixed = 0;
+    for (int y = 0; y < 240; y += 2)
+        for (int x = 0; x < 320; x += 2) {
+            const std::uint32_t c = img.Pixel(x, y);
+            mixed += img.Pixel(x + 1, y) != c || img.Pixel(x, y + 1) != c || img.Pixel(x + 1, y + 1) != c;
+        }
+    EXPECT_EQ(mixed, 0) << "2 x 2 blocks with more than one colour";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 # replay tests/replays/win.txt and saving the game's picture (as F12 does)
 # at chosen frames, so that every run (before and after a change of the
 # pictures) shows the same moments:
+#      1  the title screen, PLAY highlighted;
 #   1403  day sky: triple flames, three enemy bullets, an explosion at its
 #         largest, four fruit and a weapon item;
 #   4996  day sky: two explosions, fruit and the triple flames;
@@ -17,7 +18,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: screenshots.sh BUILD_DIR OUT_DIR}" && pwd)
 out=${2:?usage: screenshots.sh BUILD_DIR OUT_DIR}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-frames=(1403 4996 7721 7741)
+frames=(1 1403 4996 7721 7741)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d)
