@@ -7,6 +7,8 @@
 //   art-review <assets dir> [--check]
 //
 // With --check the exit status is 1 when a figure misses its target.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,7 +54,7 @@ constexpr Rgb kShotTint{255, 100.5, 50}, kItemTint{255, 127.5, 127.5}, kWhite{25
 constexpr Rgb kYellowTint{255, 255, 0}, kRedSky{255, 0, 0};
 
 struct Scene {
-    Strip bullet, flame, spark, fruit, items, enemies, boss, explosion;
+    Strip bullet, flame, spark, fruit, items, enemies, boss, explosion, dragon, wings;
     gen::Image sky, title, font;
     Rgb daySky, redSky, redClouds;
 };
@@ -66,7 +68,10 @@ bool Load(const std::string& dir, Scene& s) {
     s.enemies = LoadStrip(dir, "EnemyStrip01_wk3.png", 16, 16);
     s.boss = LoadStrip(dir, "ballMon.png", 32, 32);
     s.explosion = LoadStrip(dir, "Explosion.png", 32, 32);
-    for (const Strip* st : {&s.bullet, &s.flame, &s.spark, &s.fruit, &s.items, &s.enemies, &s.boss, &s.explosion})
+    s.dragon = LoadStrip(dir, "DragonStrip.png", 24, 24);
+    s.wings = LoadStrip(dir, "Wings_Red_Strip.png", 24, 24);
+    for (const Strip* st : {&s.bullet, &s.flame, &s.spark, &s.fruit, &s.items, &s.enemies, &s.boss, &s.explosion,
+                            &s.dragon, &s.wings})
         if (!st->ok) return false;
     if (!gen::ReadPng(dir + "/Sky7.png", s.sky) || !gen::ReadPng(dir + "/FinalTitle.png", s.title) ||
         !gen::ReadPng(dir + "/font8x16.png", s.font))
@@ -86,6 +91,33 @@ std::vector<Named> DangerNeighbours(const Scene& s) {
     out.push_back({"day sky", s.daySky});
     out.push_back({"red sky", s.redSky});
     return out;
+}
+
+// Every other thing that flies about, as the game colours it.
+std::vector<Named> EverythingElse(const Scene& s) {
+    std::vector<Named> out = DangerNeighbours(s);
+    for (int f = 0; f < 8; ++f) out.push_back({kEnemy[f], MeanSolid(s.enemies, f, kWhite)});
+    out.push_back({"boss", MeanSolid(s.boss, 0, kWhite)});
+    out.push_back({"dragon", MeanSolid(s.dragon, 0, kWhite)});
+    out.push_back({"wing", MeanSolid(s.wings, 0, kWhite)});
+    return out;
+}
+
+// The smallest difference of hue angle between the bullet and anything else
+// that has a hue at all (chroma 15 or more).
+void BulletHue(const Scene& s, Rgb bullet) {
+    const double h = Hue(ToLab(bullet));
+    double nearest = 360.0;
+    std::string name;
+    for (const Named& n : EverythingElse(s)) {
+        const Lab l = ToLab(n.colour);
+        if (Chroma(l) < 15.0) continue;
+        double d = std::fabs(Hue(l) - h);
+        d = std::min(d, 360.0 - d);
+        if (d < nearest) nearest = d, name = n.name;
+    }
+    std::printf("  hue %.0f; the nearest hue of anything else: %s, %.0f degrees away\n", h, name.c_str(), nearest);
+    Expect("bullet hue apart from everything else (degrees, nearest " + name + ")", nearest, 45);
 }
 
 void Bullets(const Scene& s) {
@@ -112,6 +144,7 @@ void Bullets(const Scene& s) {
     Expect("bullet core contrast on the red sky", coreRed, 3);
     Expect("bullet rim contrast on the red clouds", rimClouds, 3);
     Expect("bullet rim contrast on the day sky", rimDay, 3);
+    BulletHue(s, mean);
 }
 
 void Items(const Scene& s) {

@@ -38,12 +38,15 @@ for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 args=()
 for f in "${frames[@]}"; do args+=(--screenshot-at "$f"); done
 mkdir -p "$work/pictures"
+: >"$work/game.out"
 DISPLAY=":$(cat "$work/display")" SDL_AUDIODRIVER=dummy XDG_PICTURES_DIR="$work/pictures" \
     "$build/zavok" --scale 2 --no-autopause --data-dir "$work/data" --replay "$repo/tests/replays/win.txt" \
     "${args[@]}" >"$work/game.out" &
 game=$!
 # The game goes on at the credits after the replay; stop it after the last picture.
-while kill -0 "$game" 2>/dev/null && [ "$(grep -c '^frame ' "$work/game.out")" -lt ${#frames[@]} ]; do sleep 0.5; done
+while kill -0 "$game" 2>/dev/null && [ "$(grep -c '^frame ' "$work/game.out" || true)" -lt ${#frames[@]} ]; do
+    sleep 0.5
+done
 kill "$game" 2>/dev/null || true
 wait "$game" 2>/dev/null || true
 game=
