@@ -138,8 +138,9 @@ void Bullets(const Scene& s) {
     const double coreRed = ContrastRatio(Luminance(core), lumRed);
     const double rimClouds = ContrastRatio(Luminance(rim), lumClouds);
     const double rimDay = ContrastRatio(Luminance(rim), Luminance(s.daySky));
-    std::printf("  contrast: whole on red sky %.2f, core on red sky %.2f, rim on red clouds %.2f, rim on day sky %.2f\n",
-                whole, coreRed, rimClouds, rimDay);
+    std::printf("  contrast: whole on red sky %.2f, whole on red clouds %.2f, core on red sky %.2f,\n"
+                "            rim on red clouds %.2f, rim on day sky %.2f\n",
+                whole, ContrastRatio(Luminance(mean), lumClouds), coreRed, rimClouds, rimDay);
     Expect("bullet contrast on the red sky", whole, 3);
     Expect("bullet core contrast on the red sky", coreRed, 3);
     Expect("bullet rim contrast on the red clouds", rimClouds, 3);
