@@ -148,7 +148,9 @@ TEST(TextFont, PrintableGlyphsAreWhiteOnClear) {
 }
 
 // The burst swells to its largest in frame 4 and then breaks up; drawn
-// additively and masked, so it holds no black and no half-transparent pixels.
+// additively and masked, so it holds no black and no half-transparent pixels,
+// and in fire colours only: grey smoke, added onto a bright sky, would only
+// pale it.
 TEST(ExplosionStrip, GrowsThenBreaksUp) {
     Img img = Load("Explosion.png");
     ASSERT_EQ(img.w, 320);
@@ -157,15 +159,17 @@ TEST(ExplosionStrip, GrowsThenBreaksUp) {
     for (int f = 0; f < 10; ++f) count[static_cast<std::size_t>(f)] = OpaqueInCell(img, f, 0, 32, 32);
     for (int f = 0; f < 4; ++f) EXPECT_LT(count[f], count[f + 1]) << "frame " << f;
     for (int f = 4; f < 9; ++f) EXPECT_GT(count[f], count[f + 1]) << "frame " << f;
-    EXPECT_GT(count[9], 0) << "the last frame still shows smoke";
+    EXPECT_GT(count[9], 0) << "the last frame still shows embers";
     EXPECT_LT(count[0], 64) << "frame 0 is a speck";
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 320; ++x) {
             const std::uint8_t* p = img.At(x, y);
             ASSERT_TRUE(p[3] == 0 || p[3] == 255) << x << "," << y;
-            if (p[3]) {
-                ASSERT_GT(p[0] + p[1] + p[2], 0) << "black vanishes under masking at " << x << "," << y;
-            }
+            if (!p[3]) continue;
+            ASSERT_GT(p[0] + p[1] + p[2], 0) << "black vanishes under masking at " << x << "," << y;
+            // Fire: red over green over blue, and never a grey unless white-hot.
+            EXPECT_TRUE(p[0] >= p[1] && p[1] >= p[2]) << "not a fire colour at " << x << "," << y;
+            EXPECT_TRUE(p[0] - p[2] >= 40 || p[2] >= 200) << "grey at " << x << "," << y;
         }
 }
 
@@ -178,6 +182,21 @@ TEST(TitlePicture, MenuRowsStayCalm) {
     for (int y = 120; y < 148; ++y)
         for (int x = 0; x < 320; ++x) colours.insert(img.Pixel(x, y));
     EXPECT_LE(colours.size(), 4u);
+}
+
+// Logo, dragon, fruit, clouds and mountains share one pixel size: the whole
+// picture is made of 2 x 2 blocks of one colour.
+TEST(TitlePicture, OnePixelSizeThroughout) {
+    Img img = Load("FinalTitle.png");
+    ASSERT_EQ(img.w, 320);
+    ASSERT_EQ(img.h, 240);
+    int mixed = 0;
+    for (int y = 0; y < 240; y += 2)
+        for (int x = 0; x < 320; x += 2) {
+            const std::uint32_t c = img.Pixel(x, y);
+            mixed += img.Pixel(x + 1, y) != c || img.Pixel(x, y + 1) != c || img.Pixel(x + 1, y + 1) != c;
+        }
+    EXPECT_EQ(mixed, 0) << "2 x 2 blocks with more than one colour";
 }
 
 }  // namespace

@@ -190,4 +190,48 @@ TEST(Sprites, WingSitsOnTheDragonsBack) {
     }
 }
 
+// The touch tests read only which pixels are solid (alpha 128 or more), and
+// the replays depend on every one of them: the pictures may be recoloured at
+// will, but the solid set of each frame the game tests must stay exactly as
+// it is. Each frame's set is pinned by a 64-bit FNV-1a over its rows.
+std::uint64_t SolidFingerprint(const Img& img, int x0, int cw, int ch) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            h ^= img.Solid(x0 + x, y) ? 1u : 0u;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+TEST(Sprites, TouchShapesAreUnchanged) {
+    struct Case {
+        const char* file;
+        int cell;
+        std::vector<std::uint64_t> frames;  // fingerprints of frames 0, 1, ...
+    };
+    const Case cases[] = {
+        {"DragonStrip.png", 24, {0xda7d4b91f2782654ull, 0xf8d20a7b86d45bf7ull}},
+        {"EnemyStrip01_wk3.png", 16, {0x2ca0b9fea627da05ull}},
+        {"ballMon.png", 32, {0x2a3edd284f25e1a1ull}},
+        {"Bombgfx.png", 16, {0x099cfdba1ee41229ull}},
+        {"SparkGFX.png", 8, {0x20eef64eb8106f29ull}},
+        {"flame.png", 16, {0x3162ac93a1146854ull}},
+        {"Fruit_Strip2.png", 32,
+         {0x1a620556baf2fadbull, 0xb879433a7dca1c65ull, 0x7722f8ed96e254fdull, 0x66f08233dc540b22ull,
+          0x2f44b3a63cd6ed45ull, 0x59075498668ab0c5ull, 0x763481b8e36a92c6ull, 0xa6e5ef093a4ffff1ull}},
+        {"items.png", 16, {0xa0ed0d6ac0816029ull, 0xa0ed0d6ac0816029ull, 0xa0ed0d6ac0816029ull}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Img img = Load(c.file);
+        ASSERT_GE(img.w, c.cell * static_cast<int>(c.frames.size()));
+        ASSERT_EQ(img.h, c.cell);
+        for (std::size_t f = 0; f < c.frames.size(); ++f)
+            EXPECT_EQ(SolidFingerprint(img, static_cast<int>(f) * c.cell, c.cell, c.cell), c.frames[f])
+                << "frame " << f << ": the solid pixels changed (fingerprint 0x" << std::hex
+                << SolidFingerprint(img, static_cast<int>(f) * c.cell, c.cell, c.cell) << ")";
+    }
+}
+
 }  // namespace

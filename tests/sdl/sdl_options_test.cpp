@@ -72,6 +72,13 @@ TEST(SdlOptionsTest, ArgumentListsGiveTheirOptions) {
     }
 }
 
+TEST(SdlOptionsTest, ScreenshotFramesAreKeptInTheirOrder) {
+    const Parsed p = Parse({"--screenshot-at", "7720", "--replay", "r.txt", "--screenshot-at=1400", "--screenshot-at", "1400"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.screenshotFrames, (std::vector<std::int64_t>{7720, 1400, 1400}));
+    EXPECT_TRUE(Parse({}).options.screenshotFrames.empty());
+}
+
 TEST(SdlOptionsTest, WrongArgumentListsAreRefusedWithAReason) {
     const struct {
         std::vector<const char*> args;
@@ -93,6 +100,10 @@ TEST(SdlOptionsTest, WrongArgumentListsAreRefusedWithAReason) {
         {{"--window=1"}, "'--window' takes no value"},
         {{"--record", "a", "--replay", "b"}, "cannot be used together"},
         {{"--scale", "2", "--wat"}, "unknown option '--wat'"},
+        {{"--screenshot-at"}, "'--screenshot-at' needs a value"},
+        {{"--screenshot-at", "0"}, "not '0'"},
+        {{"--screenshot-at", "12x"}, "not '12x'"},
+        {{"--screenshot-at=-5"}, "not '-5'"},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -107,7 +118,7 @@ TEST(SdlOptionsTest, TheHelpNamesEveryOptionAndTheHotkeys) {
     const std::string help = UsageText("zavok");
     EXPECT_EQ(help.rfind("usage: zavok", 0), 0u);
     for (const char* part : {"--scale N", "--fullscreen", "--window", "--data-dir DIR", "--no-autopause", "--record FILE",
-                             "--replay FILE", "--help", "--version", "F11", "Alt+Enter", "F12", "Pause", "Space"})
+                             "--replay FILE", "--screenshot-at N", "--help", "--version", "F11", "Alt+Enter", "F12", "Pause", "Space"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 

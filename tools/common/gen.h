@@ -36,6 +36,8 @@ struct Image {
 
 // Writes an 8-bit RGBA PNG at compression level 9 with no time or text chunks.
 bool WritePng(const std::string& path, const Image& img);
+// Reads any PNG into 8-bit RGBA; false when the file is missing or not a PNG.
+bool ReadPng(const std::string& path, Image& out);
 
 // Writes a PCM WAV with a plain 44-byte header. Samples are interleaved;
 // for 8-bit files they are unsigned (128 = silence), for 16-bit signed.

@@ -1,5 +1,3 @@
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,20 +79,6 @@ void BlitScaled(gen::Image& dst, const gen::Image& src, int sx, int sy, int sw, 
             for (int j = 0; j < scale; ++j)
                 for (int i = 0; i < scale; ++i) Put(dst, dx + x * scale + i, dy + y * scale + j, Rgb{s[0], s[1], s[2]});
         }
-}
-
-bool ReadPng(const std::string& path, gen::Image& out) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGBA;
-    gen::Image result(static_cast<int>(img.width), static_cast<int>(img.height));
-    if (!png_image_finish_read(&img, nullptr, result.rgba.data(), 0, nullptr)) {
-        png_image_free(&img);
-        return false;
-    }
-    out = std::move(result);
-    return true;
 }
 
 std::uint32_t Hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {

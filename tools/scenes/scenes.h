@@ -37,7 +37,7 @@ int Bayer4(int x, int y);  // 0..15
 // Blits src (or a cell of it) scaled by an integer factor, nearest neighbour,
 // honouring src alpha (alpha >= 128 is drawn opaque).
 void BlitScaled(gen::Image& dst, const gen::Image& src, int sx, int sy, int sw, int sh, int dx, int dy, int scale);
-bool ReadPng(const std::string& path, gen::Image& out);
+using gen::ReadPng;
 std::uint32_t Hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed);
 double HashUnit(int x, int y, std::uint32_t seed);  // [0, 1)
 
@@ -100,10 +100,20 @@ gen::Image MakeExplosion(const Params& p);
 bool MakeBitmapFont(const Params& p, gen::Image& out);
 bool MakeTextFont(const std::string& gridPath, gen::Image& out);
 bool MakeTitle(const Params& p, const std::string& outDir, gen::Image& out);
-// Sky-style cloud puff (used by the sky and the title).
-void DrawCloud(gen::Image& img, double cx, double baseY, double size, std::uint64_t seed, const Rgb tones[3],
-               bool wrap);
-void DrawSkyGradient(gen::Image& img, Rgb top, Rgb bottom, int bands, int yFrom, int yTo, int ditherRows);
+// A cloud of round (or, stretched, oval) puffs on a flat base line, centred
+// at x; size is its height scale. Used by the sky and the title.
+struct CloudShape {
+    double x = 0, base = 0, size = 0, stretch = 1;
+};
+// Clouds listed as "x base size stretch" under a recipe key.
+std::vector<CloudShape> CloudList(const Params& p, const std::string& key);
+// Lit top, body, shade and (big clouds only) the underside.
+void CloudTones(const Params& p, Rgb tones[4]);
+void DrawCloud(gen::Image& img, const CloudShape& shape, std::uint64_t seed, const Rgb tones[4], bool wrap);
+// Flat colour bands from `top` at row yFrom to `bottom` at yTo, Bayer-dithered
+// at the foot of each band, painted on rows paintFrom and below.
+void DrawSkyGradient(gen::Image& img, Rgb top, Rgb bottom, int bands, int yFrom, int yTo, int ditherRows,
+                     int paintFrom = 0);
 
 int ContactSheet(const std::string& assetsDir, const std::string& outPng);
 

@@ -15,10 +15,10 @@ struct Circle {
 };
 }  // namespace
 
-void DrawSkyGradient(gen::Image& img, Rgb top, Rgb bottom, int bands, int yFrom, int yTo, int ditherRows) {
+void DrawSkyGradient(gen::Image& img, Rgb top, Rgb bottom, int bands, int yFrom, int yTo, int ditherRows, int paintFrom) {
     const double bandRows = static_cast<double>(yTo - yFrom) / (bands - 1);
     const double ditherFrac = std::min(1.0, ditherRows / bandRows);
-    for (int y = 0; y < img.h; ++y) {
+    for (int y = paintFrom; y < img.h; ++y) {
         double t = std::clamp(static_cast<double>(y - yFrom) / (yTo - yFrom), 0.0, 1.0);
         double pos = t * (bands - 1);
         int i = std::min(static_cast<int>(std::floor(pos)), bands - 1);
@@ -30,15 +30,15 @@ void DrawSkyGradient(gen::Image& img, Rgb top, Rgb bottom, int bands, int yFrom,
     }
 }
 
-void DrawCloud(gen::Image& img, double cx, double baseY, double size, std::uint64_t seed, const Rgb tones[3],
-               bool wrap) {
+void DrawCloud(gen::Image& img, const CloudShape& shape, std::uint64_t seed, const Rgb tones[4], bool wrap) {
+    const double cx = shape.x, baseY = shape.base, size = shape.size, stretch = shape.stretch;
     gen::Rng rng(seed);
     const int n = rng.Int(5, 8);
     std::vector<Circle> cs;
     for (int i = 0; i < n; ++i) {
         double u = (i + 0.5) / n;
         double r = size * (0.26 + 0.4 * std::sin(kPi * u)) * rng.Range(0.8, 1.2);
-        double x = cx + (u - 0.5) * 2.2 * size + rng.Range(-0.1, 0.1) * size;
+        double x = cx + ((u - 0.5) * 2.2 * size + rng.Range(-0.1, 0.1) * size) * stretch;
         double y = baseY - r * rng.Range(0.2, 0.55);
         cs.push_back({x, y, r});
     }
@@ -47,15 +47,22 @@ void DrawCloud(gen::Image& img, double cx, double baseY, double size, std::uint6
     for (int i = 0; i < m; ++i) {
         double u = (i + 0.5) / m;
         double r = size * rng.Range(0.28, 0.38);
-        cs.push_back({cx + (u - 0.5) * 1.1 * size + rng.Range(-0.1, 0.1) * size, baseY - size * rng.Range(0.55, 0.75), r});
+        cs.push_back({cx + ((u - 0.5) * 1.1 * size + rng.Range(-0.1, 0.1) * size) * stretch,
+                      baseY - size * rng.Range(0.55, 0.75), r});
     }
+    // Puffs are ellipses, `stretch` times wider than high: long flat clouds.
+    auto in = [&](const Circle& c, double x, double y, double scale) {
+        const double dx = (x - c.x) / stretch, dy = y - c.y;
+        return dx * dx + dy * dy <= c.r * c.r * scale * scale;
+    };
     auto inside = [&](double x, double y) {
         if (y > baseY) return false;
         for (const auto& c : cs)
-            if ((x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) <= c.r * c.r) return true;
+            if (in(c, x, y, 1.0)) return true;
         return false;
     };
-    const int x0 = static_cast<int>(std::floor(cx - 2.0 * size)), x1 = static_cast<int>(std::ceil(cx + 2.0 * size));
+    const int x0 = static_cast<int>(std::floor(cx - 2.0 * size * stretch));
+    const int x1 = static_cast<int>(std::ceil(cx + 2.0 * size * stretch));
     const int y0 = static_cast<int>(std::floor(baseY - 2.0 * size)), y1 = static_cast<int>(std::ceil(baseY));
     const double bottomBand = std::max(2.0, size * 0.16);
     const double shadeShift = std::max(2.0, size * 0.14);
@@ -63,16 +70,22 @@ void DrawCloud(gen::Image& img, double cx, double baseY, double size, std::uint6
         for (int x = x0; x <= x1; ++x) {
             double px = x + 0.5, py = y + 0.5;
             if (!inside(px, py)) continue;
-            int tone = 1;
-            bool lit = false;
+            // Each puff is a ball lit from the top left; a pixel takes the
+            // light of the puff it lies deepest in, so every bump shows.
+            double deepest = -1.0, light = 0.0;
             for (const auto& c : cs) {
-                double lx = c.x - 0.3 * c.r, ly = c.y - 0.4 * c.r;
-                if ((px - c.x) * (px - c.x) + (py - c.y) * (py - c.y) <= c.r * c.r &&
-                    (px - lx) * (px - lx) + (py - ly) * (py - ly) <= 0.55 * 0.55 * c.r * c.r)
-                    lit = true;
+                const double nx = (px - c.x) / (c.r * stretch), ny = (py - c.y) / c.r;
+                const double depth = 1.0 - (nx * nx + ny * ny);
+                if (depth > deepest) {
+                    deepest = depth;
+                    // The ball's surface normal against light from the top left and front.
+                    light = -0.5 * nx - 0.65 * ny + 0.57 * std::sqrt(std::max(0.0, depth));
+                }
             }
-            if (lit) tone = 0;
+            int tone = light > 0.62 ? 0 : 1;
             if (py > baseY - bottomBand || !inside(px + shadeShift * 0.6, py + shadeShift)) tone = 2;
+            // The underside of a big cloud: its deepest shade, a sign of its bulk.
+            if (py > baseY - bottomBand * 0.5 && size >= 20.0) tone = 3;
             if (wrap)
                 PutWrapped(img, x, y, tones[tone]);
             else
@@ -80,160 +93,89 @@ void DrawCloud(gen::Image& img, double cx, double baseY, double size, std::uint6
         }
 }
 
+std::vector<CloudShape> CloudList(const Params& p, const std::string& key) {
+    const auto& list = p.List(key);
+    std::vector<CloudShape> out;
+    for (std::size_t i = 0; i + 3 < list.size(); i += 4) out.push_back({list[i], list[i + 1], list[i + 2], list[i + 3]});
+    return out;
+}
+
+void CloudTones(const Params& p, Rgb tones[4]) {
+    tones[0] = p.Colour("cloud.white");
+    tones[1] = p.Colour("cloud.mid");
+    tones[2] = p.Colour("cloud.shade");
+    tones[3] = p.Colour("cloud.deep");
+}
+
+// The sky moves faster than the rocks, so it carries what looks near: big,
+// strongly shaded clouds of many shapes across the whole width. What would
+// show its speed without looking near (a row of distant humps) is left out:
+// the haze at the horizon is flat.
 gen::Image MakeSky(const Params& p) {
     gen::Image img(320, 240);
+    const int dither = p.Int("sky.dither");
     DrawSkyGradient(img, p.Colour("sky.top"), p.Colour("sky.bottom"), p.Int("sky.bands"), p.Int("sky.span", 0),
-                    p.Int("sky.span", 1), p.Int("sky.dither"));
-    // A pale bank of distant cloud along the horizon: a row of round humps
-    // spaced evenly round the picture so that it tiles.
-    {
-        gen::Rng rng(p.Seed("sky.seed") + 50);
-        const int humps = p.Int("sky.haze", 0), base = p.Int("sky.haze", 1);
-        const double rmin = p.Num("sky.haze", 2), rmax = p.Num("sky.haze", 3);
-        std::vector<Circle> hs;
-        for (int i = 0; i < humps; ++i) {
-            double r = rng.Range(rmin, rmax);
-            hs.push_back({(i + rng.Range(0.0, 0.6)) * 320.0 / humps, base + r * rng.Range(0.3, 0.7), r});
-        }
-        const Rgb hazeTop = p.Colour("sky.hazetop"), haze = p.Colour("sky.hazebody");
-        for (int x = 0; x < 320; ++x) {
-            double t = base;
-            for (const auto& h : hs) {
-                double dx = x + 0.5 - h.x;
-                dx -= 320.0 * std::round(dx / 320.0);
-                if (std::fabs(dx) < h.r) t = std::min(t, h.y - std::sqrt(h.r * h.r - dx * dx));
-            }
-            int ty = static_cast<int>(std::lround(t));
-            for (int y = std::max(0, ty); y < 240; ++y) Put(img, x, y, y - ty < 2 ? hazeTop : haze);
-        }
-    }
-    const Rgb tones[3] = {p.Colour("cloud.white"), p.Colour("cloud.mid"), p.Colour("cloud.shade")};
-    const auto& list = p.List("sky.clouds");
+                    p.Int("sky.span", 1), dither);
+    DrawSkyGradient(img, p.Colour("sky.bottom"), p.Colour("sky.horizon"), p.Int("sky.horizonbands"),
+                    p.Int("sky.horizonspan", 0), p.Int("sky.horizonspan", 1), dither, p.Int("sky.horizonspan", 0));
+    Rgb tones[4];
+    CloudTones(p, tones);
     const std::uint64_t seed = p.Seed("sky.seed");
-    for (std::size_t i = 0; i + 2 < list.size(); i += 3)
-        DrawCloud(img, list[i], list[i + 1], list[i + 2], seed + i, tones, true);
+    const auto clouds = CloudList(p, "sky.clouds");
+    for (std::size_t i = 0; i < clouds.size(); ++i) DrawCloud(img, clouds[i], seed + i, tones, true);
     return img;
 }
 
+namespace {
+
+// Heights of one ridge round the picture: a base row lifted by two periodic
+// noises ("period amplitude" recipes), so the ridge tiles.
+std::vector<int> Ridge(const Params& p, const std::string& key, std::uint64_t seed) {
+    PeriodicNoise coarse(p.Int(key + ".coarse", 0), seed), fine(p.Int(key + ".fine", 0), seed + 1);
+    const double coarseScale = 320.0 / p.Int(key + ".coarse", 0), fineScale = 320.0 / p.Int(key + ".fine", 0);
+    const double base = p.Num(key + ".base");
+    std::vector<int> top(320);
+    for (int x = 0; x < 320; ++x) {
+        // Sharpened peaks: mountains, not dunes.
+        const double c = coarse.At(x / coarseScale), f = fine.At(x / fineScale);
+        top[static_cast<std::size_t>(x)] = static_cast<int>(
+            std::lround(base - p.Num(key + ".coarse", 1) * std::pow(c, 1.4) - p.Num(key + ".fine", 1) * f));
+    }
+    return top;
+}
+
+}  // namespace
+
+// The rocks move at half the sky's speed, so they are made to look far off:
+// two ranges of distant mountains in the blue of the haze, pale, without
+// outlines or fine detail, their feet lost in mist.
 gen::Image MakeRocks(const Params& p) {
     gen::Image img(320, 240);
     const std::uint64_t seed = p.Seed("rock.seed");
-    PeriodicNoise coarse(p.Int("rock.coarse", 0), seed), fine(p.Int("rock.fine", 0), seed + 1);
-    const double coarseScale = 320.0 / p.Int("rock.coarse", 0), fineScale = 320.0 / p.Int("rock.fine", 0);
-    const double coarseAmp = p.Num("rock.coarse", 1), fineAmp = p.Num("rock.fine", 1);
     const int top0 = 216;
-    std::vector<int> top(320);
-    for (int x = 0; x < 320; ++x)
-        top[static_cast<std::size_t>(x)] = top0 + static_cast<int>(std::lround(coarseAmp * coarse.At(x / coarseScale) +
-                                                                                fineAmp * fine.At(x / fineScale)));
+    std::vector<int> far = Ridge(p, "rock.far", seed), near = Ridge(p, "rock.near", seed + 10);
     // The highest peak touches the band's top row.
-    const int peak = *std::min_element(top.begin(), top.end());
-    for (auto& t : top) t -= peak - top0;
-    // Ledges: flat shelves at the highest point of their span.
-    const auto& ledges = p.List("rock.ledges");
-    for (std::size_t i = 0; i + 1 < ledges.size(); i += 2) {
-        int a = static_cast<int>(ledges[i]), len = static_cast<int>(ledges[i + 1]);
-        int h = 239;
-        for (int k = 0; k < len; ++k) h = std::min(h, top[static_cast<std::size_t>((a + k) % 320)]);
-        for (int k = 0; k < len; ++k) top[static_cast<std::size_t>((a + k) % 320)] = h;
-    }
-    // Boulders resting on the surface.
-    std::vector<Circle> boulders;
-    const auto& bl = p.List("rock.boulders");
-    for (std::size_t i = 0; i + 1 < bl.size(); i += 2) {
-        int bx = static_cast<int>(bl[i]);
-        double r = bl[i + 1];
-        double ground = top[static_cast<std::size_t>(bx % 320)];
-        boulders.push_back({bx + 0.5, std::max(top0 + r, ground + r * 0.35), r});
-    }
-    auto boulderAt = [&](int x, int y) -> const Circle* {
-        for (const auto& b : boulders) {
-            double dx = x + 0.5 - b.x;
-            dx -= 320.0 * std::round(dx / 320.0);
-            double dy = y + 0.5 - b.y;
-            if (dx * dx + dy * dy <= b.r * b.r && y >= top0) return &b;
-        }
-        return nullptr;
-    };
-    auto solid = [&](int x, int y) {
-        x = ((x % 320) + 320) % 320;
-        if (y < top0 || y > 239) return y > 239;
-        return y >= top[static_cast<std::size_t>(x)] || boulderAt(x, y) != nullptr;
-    };
-    const Rgb edge = p.Colour("rock.edge"), lip = p.Colour("rock.lip"), light = p.Colour("rock.light"),
-              mid = p.Colour("rock.mid"), dark = p.Colour("rock.dark"), deep = p.Colour("rock.deep");
-    PeriodicNoise strata(p.Int("rock.strata", 0), seed + 2);
-    const double strataScale = 320.0 / p.Int("rock.strata", 0);
-    const auto& strataRows = p.List("rock.strata.rows");
-    const double speckle = p.Num("rock.speckle");
-    const double crackRate = p.Num("rock.cracks");
+    const int peak = *std::min_element(far.begin(), far.end());
+    for (auto& t : far) t = std::max(top0, t - (peak - top0));
+    const Rgb farC = p.Colour("rock.far"), farLit = p.Colour("rock.farlit"), nearC = p.Colour("rock.near"),
+              nearLit = p.Colour("rock.nearlit"), mist = p.Colour("rock.mist");
+    const int mistFrom = p.Int("rock.mistrows", 0), mistTo = p.Int("rock.mistrows", 1);
+    auto at = [](const std::vector<int>& r, int x) { return r[static_cast<std::size_t>(((x % 320) + 320) % 320)]; };
     for (int y = top0; y < 240; ++y)
         for (int x = 0; x < 320; ++x) {
-            if (!solid(x, y)) continue;
-            Rgb c = mid;
-            const Circle* b = boulderAt(x, y);
-            if (b && y < top[static_cast<std::size_t>(x)] + 2) {
-                // Boulder face: lit from the top left.
-                double dx = x + 0.5 - b->x;
-                dx -= 320.0 * std::round(dx / 320.0);
-                double dy = y + 0.5 - b->y;
-                double l = (-dx * 0.6 - dy * 0.8) / b->r;
-                c = l > 0.45 ? lip : l > 0.0 ? light : l > -0.5 ? mid : dark;
-            } else {
-                int depth = y - top[static_cast<std::size_t>(x)];
-                // Darker towards the bottom, dithered between tones.
-                double t = (y - 222.0) / 17.0;
-                int lvl = static_cast<int>(std::floor(std::clamp(t, 0.0, 0.999) * 3.0 * 16.0));
-                int tone = lvl / 16 + ((lvl % 16) > Bayer4(x, y) ? 1 : 0);
-                const Rgb ramp[4] = {mid, mid, dark, deep};
-                c = ramp[std::min(tone, 3)];
-                // Faces turned to the light (the surface climbing to the right) get a
-                // broad lip; faces turned away get a dark one.
-                const int slope = top[static_cast<std::size_t>((x + 1) % 320)] - top[static_cast<std::size_t>((x + 319) % 320)];
-                if (slope >= 2) {
-                    if (depth <= 3) c = dark;
-                } else if (slope <= -2) {
-                    if (depth <= 3) c = lip;
-                } else if (depth <= 1 && depth >= 0) {
-                    c = lip;
-                } else if (depth == 2) {
-                    c = light;
-                }
-                // Cracks: short dark seams with a lit left side.
-                for (int k = 0; k < 2; ++k) {
-                    int cx = x - k;
-                    double hc = HashUnit(cx, 0, static_cast<std::uint32_t>(seed) + 17u);
-                    int cxw = ((cx % 320) + 320) % 320;
-                    int start = top[static_cast<std::size_t>(cxw)] + 4 + static_cast<int>(hc * 1000.0) % 4;
-                    int len = 3 + static_cast<int>(hc * 7919.0) % 5;
-                    if (hc < crackRate && y >= start && y < start + len) c = (k == 0) ? light : dark;
-                }
-                for (std::size_t s = 0; s < strataRows.size(); ++s) {
-                    int sy = static_cast<int>(std::lround(strataRows[s] + 3.0 * strata.At(x / strataScale + 7.0 * s) - 1.5));
-                    if (y == sy && depth > 3) c = dark;
-                    if (y == sy + 1 && depth > 4) c = light;
-                }
-                double h = HashUnit(x, y, static_cast<std::uint32_t>(seed));
-                if (depth > 3 && h < speckle) c = (h < speckle * 0.5) ? light : dark;
-            }
+            const bool inNear = y >= at(near, x), inFar = y >= at(far, x);
+            if (!inNear && !inFar) continue;
+            const std::vector<int>& r = inNear ? near : far;
+            // Faces turned to the light, from the top left, are lit: where the
+            // ridge falls away to the left.
+            const bool lit = at(r, x - 2) > at(r, x + 2);
+            Rgb c = inNear ? (lit ? nearLit : nearC) : (lit ? farLit : farC);
+            // Mist gathers at the feet, dithered in.
+            const double m = std::clamp((y - mistFrom + 0.5) / (mistTo - mistFrom), 0.0, 1.0);
+            if (m * 16.0 > Bayer4(x, y) + 0.5) c = mist;
             Put(img, x, y, c);
         }
-    // Dark edge round every solid pixel that borders the air above or beside it.
-    gen::Image out = img;
-    for (int y = top0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) {
-            if (!solid(x, y)) continue;
-            if (!solid(x, y - 1) || !solid(x - 1, y) || !solid(x + 1, y)) Put(out, x, y, edge);
-            // Boulders keep an outline where they stand proud of the ground.
-            const Circle* b = boulderAt(x, y);
-            if (b && y < top[static_cast<std::size_t>(x)] + 2) {
-                const int nx[4] = {x - 1, x + 1, x, x};
-                const int ny[4] = {y, y, y - 1, y + 1};
-                for (int k = 0; k < 4; ++k)
-                    if (boulderAt(((nx[k] % 320) + 320) % 320, ny[k]) != b && ny[k] < 240) Put(out, x, y, edge);
-            }
-        }
-    return out;
+    return img;
 }
 
 gen::Image MakeCloudLayer(const Params& p) {

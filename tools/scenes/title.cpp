@@ -1,6 +1,8 @@
-// The title picture: a deep blue sky, the ZAVOK logo in the bitmap font's
-// orange style, the dragon and some fruit drawn large, and the rock band.
-// Rows 118 to 150 stay plain sky: the menu and its highlight bar sit there.
+// The title picture: an evening blue sky, the ZAVOK logo in the bitmap
+// font's orange style, the dragon and some fruit, and the far mountains. All
+// of it is drawn at half size and doubled, so every part shows the same
+// pixel size. Behind the menu (rows 112 to 155) lies a calm band of night
+// blue: the game's orange letters and highlight bar stand out on it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -104,47 +106,65 @@ void DrawPlaceholderDragon(gen::Image& img, int x0, int y0, int size) {
 
 }  // namespace
 
-bool MakeTitle(const Params& p, const std::string& outDir, gen::Image& out) {
-    out = gen::Image(320, 240);
-    DrawSkyGradient(out, p.Colour("title.top"), p.Colour("title.bottom"), p.Int("title.bands"),
-                    p.Int("title.span", 0), p.Int("title.span", 1), p.Int("sky.dither"));
-    const Rgb tones[3] = {p.Colour("cloud.white"), p.Colour("cloud.mid"), p.Colour("cloud.shade")};
-    const auto& clouds = p.List("title.clouds");
-    for (std::size_t i = 0; i + 2 < clouds.size(); i += 3)
-        DrawCloud(out, clouds[i], clouds[i + 1], clouds[i + 2], p.Seed("title.seed") + i, tones, false);
+namespace {
 
-    // The rock band along the bottom.
-    gen::Image rocks = MakeRocks(p);
+// The band behind the menu: one flat dark colour edged by a lighter line.
+void DrawMenuGround(gen::Image& img, const Params& p) {
+    const int y0 = p.Int("title.menuband", 0), y1 = p.Int("title.menuband", 1);
+    const Rgb ground = p.Colour("title.menuground"), edge = p.Colour("title.menuedge");
+    for (int y = y0; y <= y1; ++y)
+        for (int x = 0; x < img.w; ++x) Put(img, x, y, (y == y0 || y == y1) ? edge : ground);
+}
+
+// The far mountains of the rock band, every other pixel, along the foot.
+void DrawMountains(gen::Image& img, const Params& p) {
+    const gen::Image rocks = MakeRocks(p);
     const int shift = p.Int("title.rockshift");
-    for (int y = 216; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const std::uint8_t* s = rocks.At((x + shift) % 320, y);
-            if (s[3] >= 128) Put(out, x, y, Rgb{s[0], s[1], s[2]});
+    for (int y = img.h - 12; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const std::uint8_t* s = rocks.At((2 * x + shift) % 320, 216 + 2 * (y - (img.h - 12)));
+            if (s[3] >= 128) Put(img, x, y, Rgb{s[0], s[1], s[2]});
         }
+}
 
-    DrawLogo(out, p);
-
-    gen::Image fruit;
-    if (ReadPng(outDir + "/Fruit_Strip2.png", fruit) && fruit.w >= 256 && fruit.h >= 32) {
-        const auto& f = p.List("title.fruit");  // cell, x, y, scale
-        for (std::size_t i = 0; i + 3 < f.size(); i += 4)
-            BlitScaled(out, fruit, static_cast<int>(f[i]) * 32, 0, 32, 32, static_cast<int>(f[i + 1]),
-                       static_cast<int>(f[i + 2]), static_cast<int>(f[i + 3]));
+// The dragon breathing a flame, and the fruit, at their own size.
+void DrawSprites(gen::Image& img, const Params& p, const std::string& dir) {
+    gen::Image fruit, body, wings, flame;
+    if (ReadPng(dir + "/Fruit_Strip2.png", fruit) && fruit.w >= 256 && fruit.h >= 32) {
+        const auto& f = p.List("title.fruit");  // cell, x, y
+        for (std::size_t i = 0; i + 2 < f.size(); i += 3)
+            BlitScaled(img, fruit, static_cast<int>(f[i]) * 32, 0, 32, 32, static_cast<int>(f[i + 1]),
+                       static_cast<int>(f[i + 2]), 1);
     }
-    gen::Image body, wings;
-    const int dx = p.Int("title.dragon", 0), dy = p.Int("title.dragon", 1), ds = p.Int("title.dragon", 2);
-    const int bodyFrame = p.Int("title.dragon", 3), wingFrame = p.Int("title.dragon", 4);
-    if (ReadPng(outDir + "/DragonStrip.png", body) && body.w >= 48 && body.h >= 24) {
-        BlitScaled(out, body, bodyFrame * 24, 0, 24, 24, dx, dy, ds);
-        if (ReadPng(outDir + "/Wings_Red_Strip.png", wings) && wings.w >= 96 && wings.h >= 24)
-            BlitScaled(out, wings, wingFrame * 24, 0, 24, 24, dx, dy, ds);
+    const int dx = p.Int("title.dragon", 0), dy = p.Int("title.dragon", 1);
+    const int bodyFrame = p.Int("title.dragon", 2), wingFrame = p.Int("title.dragon", 3);
+    if (ReadPng(dir + "/DragonStrip.png", body) && body.w >= 48 && body.h >= 24) {
+        BlitScaled(img, body, bodyFrame * 24, 0, 24, 24, dx, dy, 1);
+        if (ReadPng(dir + "/Wings_Red_Strip.png", wings) && wings.w >= 96 && wings.h >= 24)
+            BlitScaled(img, wings, wingFrame * 24, 0, 24, 24, dx, dy, 1);
     } else {
-        DrawPlaceholderDragon(out, dx, dy, 24 * ds);
+        DrawPlaceholderDragon(img, dx, dy, 24);
     }
-    gen::Image flame;
-    const auto& fl = p.List("title.flame");  // x, y, scale
-    if (fl.size() >= 3 && ReadPng(outDir + "/flame.png", flame) && flame.w >= 16 && flame.h >= 16)
-        BlitScaled(out, flame, 0, 0, 16, 16, static_cast<int>(fl[0]), static_cast<int>(fl[1]), static_cast<int>(fl[2]));
+    if (ReadPng(dir + "/flame.png", flame) && flame.w >= 16 && flame.h >= 16)
+        BlitScaled(img, flame, 0, 0, 16, 16, p.Int("title.flame", 0), p.Int("title.flame", 1), 1);
+}
+
+}  // namespace
+
+bool MakeTitle(const Params& p, const std::string& outDir, gen::Image& out) {
+    gen::Image half(160, 120);
+    DrawSkyGradient(half, p.Colour("title.top"), p.Colour("title.bottom"), p.Int("title.bands"),
+                    p.Int("title.span", 0), p.Int("title.span", 1), p.Int("title.dither"));
+    Rgb tones[4];
+    CloudTones(p, tones);
+    const auto clouds = CloudList(p, "title.clouds");
+    for (std::size_t i = 0; i < clouds.size(); ++i) DrawCloud(half, clouds[i], p.Seed("title.seed") + i, tones, false);
+    DrawMenuGround(half, p);
+    DrawMountains(half, p);
+    DrawLogo(half, p);
+    DrawSprites(half, p, outDir);
+    out = gen::Image(320, 240);
+    BlitScaled(out, half, 0, 0, half.w, half.h, 0, 0, 2);
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x) out.At(x, y)[3] = 255;
     return true;

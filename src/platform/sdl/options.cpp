@@ -15,6 +15,14 @@ bool ParseScale(std::string_view v, int& out) {
     return true;
 }
 
+bool ParseFrame(std::string_view v, std::int64_t& out) {
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size() || n < 1) return false;
+    out = n;
+    return true;
+}
+
 }  // namespace
 
 bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::string& error) {
@@ -72,6 +80,14 @@ bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::st
                         std::string(v) + "'";
                 return false;
             }
+        } else if (arg == "--screenshot-at") {
+            if (!value(v)) return false;
+            std::int64_t frame = 0;
+            if (!ParseFrame(v, frame)) {
+                error = "--screenshot-at needs a frame number from 1, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.screenshotFrames.push_back(frame);
         } else if (arg == "--data-dir" || arg == "--record" || arg == "--replay") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -107,6 +123,8 @@ std::string UsageText(const std::string& program) {
            "  --no-autopause    keep playing when the window loses the focus\n"
            "  --record FILE     write the game's input to FILE\n"
            "  --replay FILE     play the input of FILE back\n"
+           "  --screenshot-at N save a screenshot as F12 does after the Nth frame (counted\n"
+           "                    from the start; may be given more than once)\n"
            "  -h, --help        show this help and exit\n"
            "  --version         show the version and exit\n"
            "\n"

@@ -1,7 +1,9 @@
 // The command line of the windowed and full-screen programs. Free of SDL so
 // that it can be checked on its own.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zavok {
 
@@ -15,6 +17,7 @@ struct SdlOptions {
     bool help = false, version = false;
     std::string recordPath;  // the game's input written to a file
     std::string replayPath;  // the game's input read back from one
+    std::vector<std::int64_t> screenshotFrames;  // frames whose picture is saved as F12 saves it
 };
 
 constexpr int kMaxScale = 16;

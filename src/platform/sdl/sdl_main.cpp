@@ -108,6 +108,7 @@ int RunSdl(int argc, char** argv, int displayDepth) {
         return 1;
     }
     int status = 0;
+    std::int64_t frame = 0;
     for (;;) {
         platform.PumpEvents();
         if (replay) replay->AfterPump(platform.Input());  // only a close request gets through
@@ -120,6 +121,15 @@ int RunSdl(int argc, char** argv, int displayDepth) {
         if (replay) replay->BeforeFrame(platform);
         if (recorder) recorder->BeforeFrame(platform.Input());
         const bool goesOn = game.Step();
+        ++frame;
+        // Pictures of chosen frames: with a replay, the same frames every run.
+        for (const std::int64_t f : options.screenshotFrames) {
+            if (f != frame) continue;
+            const std::string path = platform.SaveScreenshot();
+            if (path.empty()) std::fprintf(stderr, "zavok: no screenshot: %s\n", platform.Error().c_str());
+            else std::printf("frame %lld: %s\n", static_cast<long long>(frame), path.c_str());
+            std::fflush(stdout);
+        }
         if (recorder) {
             recorder->AfterFrame(game);
             save();
