@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "shell/game.h"
 
@@ -42,6 +43,21 @@ std::string Shown(std::string_view s) {
     for (const char c : s.substr(0, 32)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
     if (s.size() > 32) out += "...";
     return "'" + out + "'";
+}
+
+// An axis reading. A number too small for a float (1e-50) reads as 0, as
+// the stick would report it; one too large stays refused.
+bool AxisValue(std::string_view s, float& v) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    const auto r = std::from_chars(s.data(), end, v);
+    if (r.ptr != end) return false;
+    if (r.ec != std::errc::result_out_of_range) return r.ec == std::errc();
+    const std::string text(s);  // the same syntax from_chars took, for strtod
+    const double d = std::strtod(text.c_str(), nullptr);
+    if (!(std::fabs(d) < 1.0)) return false;
+    v = std::signbit(d) ? -0.0f : 0.0f;
+    return true;
 }
 
 constexpr struct {
@@ -119,7 +135,7 @@ bool ParseEvent(const std::vector<std::string_view>& t, ScriptEvent& e, std::str
             why = "the joypad axis " + Shown(t[2]) + " is neither 'x' nor 'y'";
             return false;
         }
-        if (!WholeNumber(t[3], e.value) || !std::isfinite(e.value) || e.value < -1.0f || e.value > 1.0f) {
+        if (!AxisValue(t[3], e.value) || !std::isfinite(e.value) || e.value < -1.0f || e.value > 1.0f) {
             why = "the axis value " + Shown(t[3]) + " is not a number from -1 to 1";
             return false;
         }
@@ -136,11 +152,12 @@ bool ParseEvent(const std::vector<std::string_view>& t, ScriptEvent& e, std::str
     return true;
 }
 
-// A "FRAME hash HEX16" line.
+// A "FRAME hash HEX16" or "FRAME end HEX16" line.
 bool ParseHash(const std::vector<std::string_view>& t, ScriptHash& h, std::string& why) {
     if (!ParseFrame(t[0], h.frame, why)) return false;
     if (t.size() < 3) {
-        why = "a hash line wants 16 hex digits after 'hash'";
+        why = "a" + std::string(t[1] == "end" ? "n end" : " hash") + " line wants 16 hex digits after '" +
+              std::string(t[1]) + "'";
         return false;
     }
     const std::string_view hex = t[2];
@@ -189,15 +206,86 @@ struct ReplayOrder {
         }
         return true;
     }
+
+    // The end line: the last frame, which may also have a hash line.
+    bool CheckEnd(std::int64_t frame, std::string& why) const {
+        if (frame < lastFrame) {
+            why = "the end at frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame);
+            return false;
+        }
+        if (frame > hashDue) {
+            why = "the end at frame " + std::to_string(frame) + " is past frame " + std::to_string(hashDue) +
+                  ", which has no hash line: the replay is cut or damaged";
+            return false;
+        }
+        return true;
+    }
 };
+
+// A "#" line of the header: the replay's first line, its seed, version and
+// best score. False with the reason; other "#" lines are comments.
+bool HeaderLine(const std::vector<std::string_view>& t, std::int64_t lineNo, bool begun, bool& sawBest,
+                InputScript& out, std::string& why) {
+    const auto fail = [&](std::string w) {
+        why = std::move(w);
+        return false;
+    };
+    if (t[0] != "#" || t.size() < 2) return true;  // a comment
+    if (t[1] == "zavok" && t.size() >= 3 && t[2] == "replay") {
+        if (lineNo != 1) return fail("the '# zavok replay' line belongs on the first line");
+        int format = 0;
+        if (t.size() != 4) return fail("'# zavok replay' wants one format number");
+        if (!WholeNumber(t[3], format) || format != kReplayFormat)
+            return fail("replay format " + Shown(t[3]) + " is not one this program reads (it reads " +
+                        std::to_string(kReplayFormat) + ")");
+        out.replay = true;
+    } else if (t[1] == "seed") {
+        std::uint64_t seed = 0;
+        if (t.size() != 3 || !WholeNumber(t[2], seed)) return fail("'# seed' wants one whole number from 0 on");
+        if (out.replay && out.seed) return fail("a second '# seed' line");  // events need one before them
+        if (!out.seed) out.seed = seed;  // the first seed line counts
+    } else if ((t[1] == "version" || t[1] == "best") && out.replay) {
+        const bool version = t[1] == "version";
+        if (begun) return fail("the '# " + std::string(t[1]) + "' line belongs in the header, before the first event");
+        if (version && t.size() != 3) return fail("'# version' wants one word");
+        if (version && !out.gameVersion.empty()) return fail("a second '# version' line");
+        if (version) {
+            out.gameVersion = std::string(t[2]);
+            return true;
+        }
+        if (sawBest) return fail("a second '# best' line");
+        if (t.size() != 3 || !WholeNumber(t[2], out.best))
+            return fail("'# best' wants one whole number from -2147483648 to 2147483647");
+        sawBest = true;
+    }
+    return true;
+}
+
+// Events and hash lines in frame order (a plain script may list them in
+// any order); at most one hash line a frame.
+bool SortAndCheckHashes(InputScript& out, std::string& error) {
+    std::stable_sort(out.events.begin(), out.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    std::stable_sort(out.hashes.begin(), out.hashes.end(),
+                     [](const ScriptHash& a, const ScriptHash& b) { return a.frame < b.frame; });
+    for (std::size_t i = 1; i < out.hashes.size(); ++i)
+        if (out.hashes[i].frame == out.hashes[i - 1].frame) {
+            const auto later = std::max(out.hashes[i].line, out.hashes[i - 1].line);
+            error = "line " + std::to_string(later) + ": a second hash line for frame " +
+                    std::to_string(out.hashes[i].frame);
+            return false;
+        }
+    return true;
+}
 
 }  // namespace
 
 bool ParseInputScript(std::string_view text, InputScript& out, std::string& error) {
     out = InputScript{};
     std::size_t pos = 0;
-    std::int64_t lineNo = 0;
+    std::int64_t lineNo = 0, endLine = 0;
     bool begun = false;  // an event or hash line has been read
+    bool sawBest = false;
     ReplayOrder order;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -213,37 +301,21 @@ bool ParseInputScript(std::string_view text, InputScript& out, std::string& erro
             error = "line " + std::to_string(lineNo) + ": " + why;
             return false;
         };
+        std::string why;
         if (t[0].front() == '#') {
-            if (t[0] != "#" || t.size() < 2) continue;  // a comment
-            if (t[1] == "zavok" && t.size() >= 3 && t[2] == "replay") {
-                if (lineNo != 1) return fail("the '# zavok replay' line belongs on the first line");
-                int format = 0;
-                if (t.size() != 4) return fail("'# zavok replay' wants one format number");
-                if (!WholeNumber(t[3], format) || format != kReplayFormat)
-                    return fail("replay format " + Shown(t[3]) + " is not one this program reads (it reads " +
-                                std::to_string(kReplayFormat) + ")");
-                out.replay = true;
-            } else if (t[1] == "seed") {
-                std::uint64_t seed = 0;
-                if (t.size() != 3 || !WholeNumber(t[2], seed)) return fail("'# seed' wants one whole number from 0 on");
-                if (out.replay && out.seed) return fail("a second '# seed' line");  // events need one before them
-                if (!out.seed) out.seed = seed;  // the first seed line counts
-            } else if (t[1] == "version" && out.replay) {
-                if (t.size() != 3) return fail("'# version' wants one word");
-                if (!out.gameVersion.empty()) return fail("a second '# version' line");
-                if (begun) return fail("the '# version' line belongs in the header, before the first event");
-                out.gameVersion = std::string(t[2]);
-            }
+            if (!HeaderLine(t, lineNo, begun, sawBest, out, why)) return fail(why);
             continue;
         }
-        std::string why;
+        if (out.end) return fail("nothing but comments may follow the end line (line " + std::to_string(endLine) + ")");
+        const bool isHash = t.size() >= 2 && t[1] == "hash", isEnd = t.size() >= 2 && t[1] == "end";
         std::int64_t frame = 0;
-        if (t.size() >= 2 && t[1] == "hash") {
+        if (isHash || isEnd) {
             ScriptHash h;
             h.line = lineNo;
             if (!ParseHash(t, h, why)) return fail(why);
-            out.hashes.push_back(h);
+            (isEnd ? out.end.emplace() : out.hashes.emplace_back()) = h;
             frame = h.frame;
+            if (isEnd) endLine = lineNo;
         } else {
             ScriptEvent e;
             if (!ParseEvent(t, e, why)) return fail(why);
@@ -252,8 +324,11 @@ bool ParseInputScript(std::string_view text, InputScript& out, std::string& erro
         }
         if (out.replay) {
             if (!out.seed) return fail("the replay's header has no '# seed' line before its first event");
-            if (!order.Check(frame, t[1] == "hash", why)) return fail(why);
+            if (!(isEnd ? order.CheckEnd(frame, why) : order.Check(frame, isHash, why))) return fail(why);
         }
+        if (isEnd && frame < out.lastFrame)
+            return fail("the end at frame " + std::to_string(frame) + " comes before frame " +
+                        std::to_string(out.lastFrame) + " of an earlier line");
         begun = true;
         out.lastFrame = std::max(out.lastFrame, frame);
     }
@@ -261,18 +336,7 @@ bool ParseInputScript(std::string_view text, InputScript& out, std::string& erro
         error = "line " + std::to_string(lineNo) + ": the replay ends without a '# seed' line";
         return false;
     }
-    std::stable_sort(out.events.begin(), out.events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-    std::stable_sort(out.hashes.begin(), out.hashes.end(),
-                     [](const ScriptHash& a, const ScriptHash& b) { return a.frame < b.frame; });
-    for (std::size_t i = 1; i < out.hashes.size(); ++i)
-        if (out.hashes[i].frame == out.hashes[i - 1].frame) {
-            const auto later = std::max(out.hashes[i].line, out.hashes[i - 1].line);
-            error = "line " + std::to_string(later) + ": a second hash line for frame " +
-                    std::to_string(out.hashes[i].frame);
-            return false;
-        }
-    return true;
+    return SortAndCheckHashes(out, error);
 }
 
 bool ParseReplay(std::string_view text, InputScript& out, std::string& error) {
@@ -351,9 +415,35 @@ void AppendInputEvents(std::int64_t frame, const InputState& before, const Input
     if (!before.quit && after.quit) line("quit");
 }
 
-ReplayRecorder::ReplayRecorder(std::uint64_t seed, std::string_view gameVersion) {
+bool ReplayComplete(const InputScript& script, std::string& why) {
+    if (script.end) return true;
+    why = "replay truncated: it has no end line (it was cut short, or written by a zavok that wrote none)";
+    return false;
+}
+
+std::string VersionWarning(const InputScript& script, std::string_view running) {
+    if (script.gameVersion == running) return {};
+    const std::string recorded = script.gameVersion.empty() ? "an unknown version" : Shown(script.gameVersion);
+    return "warning: the replay was recorded by zavok " + recorded + ", this is zavok " + std::string(running) +
+           ": it may play differently, and is checked all the same";
+}
+
+std::optional<std::uint64_t> HashAt(const InputScript& script, std::int64_t frame) {
+    if (script.end && script.end->frame == frame) return script.end->hash;
+    const auto it = std::lower_bound(script.hashes.begin(), script.hashes.end(), frame,
+                                     [](const ScriptHash& h, std::int64_t f) { return h.frame < f; });
+    if (it != script.hashes.end() && it->frame == frame) return it->hash;
+    return std::nullopt;
+}
+
+std::string OutOfStep(std::int64_t frame, std::uint64_t expected, std::uint64_t found) {
+    return "replay out of step at frame " + std::to_string(frame) + ": hash " + HashText(expected) + " expected, " +
+           HashText(found) + " found";
+}
+
+ReplayRecorder::ReplayRecorder(std::uint64_t seed, std::string_view gameVersion, std::int32_t best) {
     text_ = "# zavok replay " + std::to_string(kReplayFormat) + "\n# seed " + std::to_string(seed) + "\n# version " +
-            std::string(gameVersion) + "\n";
+            std::string(gameVersion) + "\n# best " + std::to_string(best) + "\n";
 }
 
 void ReplayRecorder::BeforeFrame(const InputState& in) {
@@ -365,6 +455,10 @@ void ReplayRecorder::BeforeFrame(const InputState& in) {
 void ReplayRecorder::AfterFrame(const Game& game) {
     if (frame_ % kHashEvery == 0) text_ += std::to_string(frame_) + " hash " + HashText(game.StateHash()) + '\n';
     last_ = game.pf.Input();
+}
+
+void ReplayRecorder::Finish(const Game& game) {
+    text_ += std::to_string(frame_) + " end " + HashText(game.StateHash()) + '\n';
 }
 
 bool LoadReplayFile(const std::string& path, InputScript& out, std::string& error) {
@@ -417,13 +511,11 @@ void ReplayPlayer::BeforeFrame(Platform& pf) {
 
 bool ReplayPlayer::AfterFrame(const Game& game, std::string& error) {
     state_ = game.pf.Input();
-    while (nextHash_ < script_.hashes.size() && script_.hashes[nextHash_].frame < frame_) ++nextHash_;
-    if (nextHash_ == script_.hashes.size() || script_.hashes[nextHash_].frame != frame_) return true;
-    const std::uint64_t want = script_.hashes[nextHash_++].hash;
+    const std::optional<std::uint64_t> want = HashAt(script_, frame_);
+    if (!want) return true;
     const std::uint64_t found = game.StateHash();
-    if (found == want) return true;
-    error = "replay out of step at frame " + std::to_string(frame_) + ": hash " + HashText(want) + " expected, " +
-            HashText(found) + " found";
+    if (found == *want) return true;
+    error = OutOfStep(frame_, *want, found);
     return false;
 }
 
