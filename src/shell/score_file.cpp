@@ -157,11 +157,15 @@ ScoreSaving Replace(int dir, std::int32_t score, const mode_t* keepMode) {
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
                                    static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
     if (keepMode) fchmod(f.Get(), *keepMode);  // at worst it stays 0644 less the umask
-    const bool ok = WriteAll(f.Get(), bytes, sizeof bytes) && fsync(f.Get()) == 0;
-    const int writeError = errno;
-    if (!f.Close() || !ok) {
+    bool ok = WriteAll(f.Get(), bytes, sizeof bytes) && fsync(f.Get()) == 0;
+    int error = errno;
+    if (!f.Close() && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
         unlinkat(dir, tmp.c_str(), 0);
-        return Failed(Because("cannot write it", ok ? errno : writeError));
+        return Failed(Because("cannot write it", error));
     }
     if (renameat(dir, tmp.c_str(), dir, ScoreFile::kFileName) != 0) {
         const int e = errno;
