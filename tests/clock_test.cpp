@@ -5,52 +5,32 @@
 // --clock-start, every frame's state and drawing is the same as at the
 // usual start, but for the clock's own reading.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "headless_run.h"
+
 namespace zavok {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Played {
-    int status = -1;
-    std::vector<std::string> lines;
-};
-
 // `frames` frames of a game started at `clockStart`: PLAY, then fire held
 // from the level's first frame, so that enemies explode.
-Played Play(std::uint32_t clockStart, int frames, const fs::path& dir) {
+testing::CommandLines Play(std::uint32_t clockStart, int frames, const fs::path& dir) {
     {
         std::ofstream f(dir / "input.txt");
         f << "1 tap enter\n152 down space\n";
     }
-    const std::string cmd = "cd '" + dir.string() + "' && '" ZAVOK_HEADLESS_BIN "' --input input.txt --draws --dump - --frames " +
-                            std::to_string(frames) + " --clock-start " + std::to_string(clockStart);
-    Played r;
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string line;
-    char buf[1 << 16];
-    while (std::fgets(buf, sizeof buf, p)) {
-        line += buf;
-        if (line.back() == '\n') {
-            line.pop_back();
-            r.lines.push_back(line);
-            line.clear();
-        }
-    }
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return testing::RunForLines("cd '" + dir.string() + "' && '" ZAVOK_HEADLESS_BIN
+                                "' --input input.txt --draws --dump - --frames " +
+                                std::to_string(frames) + " --clock-start " + std::to_string(clockStart));
 }
 
 // A dumped frame without the clock's reading.
@@ -72,7 +52,7 @@ protected:
 
 TEST_F(ClockStart, WhateverTheClockReadsAtStartTheGamePlaysAndShowsTheSame) {
     constexpr int kFrames = 700;
-    const Played usual = Play(1000, kFrames, dir_);
+    const testing::CommandLines usual = Play(1000, kFrames, dir_);
     ASSERT_EQ(usual.status, 0);
     ASSERT_EQ(usual.lines.size(), static_cast<std::size_t>(kFrames));
     // The usual game shows what the clock times: the wing flapping, READY
@@ -94,7 +74,7 @@ TEST_F(ClockStart, WhateverTheClockReadsAtStartTheGamePlaysAndShowsTheSame) {
     };
     for (const std::uint32_t start : starts) {
         SCOPED_TRACE(start);
-        const Played r = Play(start, kFrames, dir_);
+        const testing::CommandLines r = Play(start, kFrames, dir_);
         ASSERT_EQ(r.status, 0);
         ASSERT_EQ(r.lines.size(), usual.lines.size());
         for (std::size_t i = 0; i < r.lines.size(); ++i) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_run.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/pacing.h"
 #include "shell/game.h"
@@ -259,33 +260,12 @@ TEST(BestScoreFaults, KilledAtAnyMomentWhileReplacingTheFileIsNeverDamaged) {
 
 // ---- the window closed on any screen ----
 
-struct HeadlessRun {
-    int status = -1;
-    std::vector<std::string> lines;
-};
-
-HeadlessRun RunHeadlessScript(const std::string& script) {
-    HeadlessRun r;
+testing::CommandLines RunHeadlessScript(const std::string& script) {
     {
         std::ofstream f("input.txt");
         f << script;
     }
-    const std::string cmd = std::string(ZAVOK_HEADLESS_BIN) + " --input input.txt --dump - --frames 1000";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string line;
-    std::array<char, 1 << 16> buf{};
-    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) {
-        line += buf.data();
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
-            r.lines.push_back(line);
-            line.clear();
-        }
-    }
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return testing::RunForLines(std::string(ZAVOK_HEADLESS_BIN) + " --input input.txt --dump - --frames 1000");
 }
 
 TEST(WindowClosed, FromEveryScreenTheProgramEndsWithStatusZero) {
@@ -304,7 +284,7 @@ TEST(WindowClosed, FromEveryScreenTheProgramEndsWithStatusZero) {
     WorkDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
-        const HeadlessRun r = RunHeadlessScript(c.script);
+        const testing::CommandLines r = RunHeadlessScript(c.script);
         EXPECT_EQ(r.status, 0);
         ASSERT_EQ(r.lines.size(), static_cast<std::size_t>(c.quitFrame) + 1);
         EXPECT_NE(r.lines[r.lines.size() - 2].find(std::string("\"screen\":\"") + c.screen + "\""), std::string::npos)
