@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/replay.h"
 #include "shell/game.h"
+#include "shell/scores.h"
 #include "support/autoplayer.h"
 
 namespace zavok::testing {
@@ -63,18 +64,18 @@ protected:
         EXPECT_TRUE(ParseReplay(text, parsed, error)) << error;
         HeadlessPlatform pf(1000);
         pf.recordDraws = false;
-        Game game(pf, GameOptions{0, parsed.seed.value_or(1)});
+        ScoreMemory best(parsed.best);
+        Game game(pf, GameOptions{0, parsed.seed.value_or(1), &best});
         EXPECT_TRUE(game.Startup());
-        std::size_t next = 0, nextHash = 0;
+        std::size_t next = 0;
         hashesChecked = 0;
         for (std::int64_t frame = 1; frame <= parsed.lastFrame; ++frame) {
             while (next < parsed.events.size() && parsed.events[next].frame <= frame)
                 ApplyEvent(parsed.events[next++], pf);
             game.Step();
             pf.TakeFrame();
-            if (nextHash < parsed.hashes.size() && parsed.hashes[nextHash].frame == frame) {
-                EXPECT_EQ(HashText(game.StateHash()), HashText(parsed.hashes[nextHash].hash)) << "frame " << frame;
-                ++nextHash;
+            if (const auto want = HashAt(parsed, frame)) {
+                EXPECT_EQ(HashText(game.StateHash()), HashText(*want)) << "frame " << frame;
                 ++hashesChecked;
             }
         }
@@ -112,7 +113,12 @@ TEST_F(AutoplayerTest, WinBeatsTheBossAndItsScriptReplaysToTheSameGame) {
     int hashes = 0;
     EXPECT_EQ(HashText(PlayBack(replay, replayed, hashes)), HashText(sum.hash));
     EXPECT_EQ(replayed, Screen::Credits);
+    // A hash line every 300 frames, and the end line (which may share the
+    // last frame with one).
     EXPECT_EQ(hashes, static_cast<int>(sum.frames / kHashEvery) + (sum.frames % kHashEvery != 0 ? 1 : 0));
+    EXPECT_NE(replay.find("\n# best 7\n"), std::string::npos) << "the header carries the best score it started with";
+    EXPECT_EQ(replay.substr(replay.rfind('\n', replay.size() - 2) + 1),
+              std::to_string(sum.frames) + " end " + HashText(sum.hash) + "\n");
 }
 
 TEST_F(AutoplayerTest, LoseEndsTheGameByLosingEveryLife) {

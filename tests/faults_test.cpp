@@ -3,11 +3,13 @@
 // folder, unreadable or unwritable; a crash while the file is replaced; the
 // window closed on any screen; a machine that stalls for seconds.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -18,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "headless_run.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/pacing.h"
 #include "shell/game.h"
+#include "shell/scores.h"
 
 namespace zavok {
 namespace {
@@ -28,24 +32,22 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// The files as the world offers them: reading or writing may be made to fail.
-class OutsideWorld : public HeadlessPlatform {
+// "Scores.dat" in the working directory, as the world offers it: reading or
+// saving may be made to fail as no permission or a full disk would (the real
+// faults, which root cannot meet, are in score_file_test.cpp).
+class OutsideWorld : public ScoreFile {
 public:
-    bool failReads = false;   // an unreadable file (an I/O error, no permission)
+    bool failReads = false;   // an unreadable file
     bool failWrites = false;  // a full disk, a read-only folder
-    int reads = 0, writes = 0;
-    bool ReadFile(const std::string& name, std::vector<std::uint8_t>& out) override {
-        ++reads;
-        if (failReads) {
-            out.clear();
-            return false;
-        }
-        return HeadlessPlatform::ReadFile(name, out);
+    int offers = 0;
+    ScoreReading Read() override {
+        if (failReads) return {ScoreReading::Unreadable, 0, "cannot open it (Permission denied)"};
+        return ScoreFile::Read();
     }
-    bool WriteFileReplacing(const std::string& name, std::span<const std::uint8_t> bytes) override {
-        ++writes;
-        if (failWrites) return false;
-        return HeadlessPlatform::WriteFileReplacing(name, bytes);
+    ScoreSaving Offer(std::int32_t score) override {
+        ++offers;
+        if (failWrites) return {true, false, "cannot write it (No space left on device)"};
+        return ScoreFile::Offer(score);
     }
 };
 
@@ -89,8 +91,9 @@ Bytes LittleEndian(std::int32_t v) {
 // A game on the faulty platform, played by keys from the title to GAME OVER
 // with the given score, then on to the title.
 struct PlayedGame {
-    OutsideWorld pf;
-    Game g{pf, GameOptions{0, 1}};
+    HeadlessPlatform pf;
+    OutsideWorld scores;
+    Game g{pf, GameOptions{0, 1, &scores}};
 
     void ToGameOver(std::int32_t score) {
         ASSERT_TRUE(g.Startup());
@@ -117,47 +120,51 @@ TEST(BestScoreFaults, WhateverTheFileTheGameReachesGameOverAndTheTitle) {
     struct Case {
         const char* what;
         std::optional<Bytes> file;  // none: no file
-        bool fileIsFolder, tmpIsFolder, failReads, failWrites;
+        bool fileIsFolder, oldTmpIsFolder, failReads, failWrites;
         std::int32_t score;
         std::int32_t shown;          // BEST SCORE
         std::optional<Bytes> after;  // the file afterwards (none: no file, or still a folder)
+        bool says;                   // one line on stderr
     } cases[] = {
-        {"missing", std::nullopt, false, false, false, false, 700, 700, LittleEndian(700)},
-        {"missing, score 0", std::nullopt, false, false, false, false, 0, 0, std::nullopt},
-        {"empty", Bytes{}, false, false, false, false, 5, 5, LittleEndian(5)},
-        {"1 byte", Bytes{0x10}, false, false, false, false, 15, 16, Bytes{0x10}},
-        {"2 bytes", Bytes{0x10, 0x27}, false, false, false, false, 20000, 20000, LittleEndian(20000)},
-        {"3 bytes", Bytes{0, 0, 1}, false, false, false, false, 65536, 65536, Bytes{0, 0, 1}},
+        {"missing", std::nullopt, false, false, false, false, 700, 700, LittleEndian(700), false},
+        {"missing, score 0", std::nullopt, false, false, false, false, 0, 0, std::nullopt, false},
+        {"empty", Bytes{}, false, false, false, false, 5, 5, LittleEndian(5), false},
+        {"1 byte", Bytes{0x10}, false, false, false, false, 15, 16, Bytes{0x10}, false},
+        {"2 bytes", Bytes{0x10, 0x27}, false, false, false, false, 20000, 20000, LittleEndian(20000), false},
+        {"3 bytes", Bytes{0, 0, 1}, false, false, false, false, 65536, 65536, Bytes{0, 0, 1}, false},
         {"6 bytes, no record", Bytes{0xE8, 3, 0, 0, 9, 9}, false, false, false, false, 900, 1000,
-         Bytes{0xE8, 3, 0, 0, 9, 9}},
-        {"6 bytes, record", Bytes{0xE8, 3, 0, 0, 9, 9}, false, false, false, false, 1100, 1100, LittleEndian(1100)},
-        {"a folder", std::nullopt, true, false, false, false, 300, 0, std::nullopt},
-        {"unreadable", LittleEndian(900), false, false, true, false, 300, 0, LittleEndian(300)},
-        {"unwritable folder", LittleEndian(900), false, false, false, true, 1200, 900, LittleEndian(900)},
-        {"unwritable, no file", std::nullopt, false, false, false, true, 1200, 0, std::nullopt},
-        {"temporary name taken by a folder", LittleEndian(900), false, true, false, false, 1200, 900,
-         LittleEndian(900)},
+         Bytes{0xE8, 3, 0, 0, 9, 9}, false},
+        {"6 bytes, record", Bytes{0xE8, 3, 0, 0, 9, 9}, false, false, false, false, 1100, 1100, LittleEndian(1100),
+         false},
+        {"a folder", std::nullopt, true, false, false, false, 300, 0, std::nullopt, true},
+        {"unreadable", LittleEndian(900), false, false, true, false, 300, 0, LittleEndian(900), true},
+        {"unwritable folder", LittleEndian(900), false, false, false, true, 1200, 900, LittleEndian(900), true},
+        {"unwritable, no file", std::nullopt, false, false, false, true, 1200, 0, std::nullopt, true},
+        {"the old temporary name taken by a folder", LittleEndian(900), false, true, false, false, 1200, 1200,
+         LittleEndian(1200), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WorkDir dir;
         if (c.file) WriteBytes("Scores.dat", *c.file);
         if (c.fileIsFolder) fs::create_directory("Scores.dat");
-        if (c.tmpIsFolder) fs::create_directory("Scores.dat.tmp");
+        if (c.oldTmpIsFolder) fs::create_directory("Scores.dat.tmp");
         PlayedGame run;
-        run.pf.failReads = c.failReads;
-        run.pf.failWrites = c.failWrites;
+        run.scores.failReads = c.failReads;
+        run.scores.failWrites = c.failWrites;
         ::testing::internal::CaptureStderr();
         run.ToGameOver(c.score);
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(run.g.bestScore, c.shown);
         EXPECT_EQ(ReadBytes("Scores.dat"), c.after);
         EXPECT_EQ(fs::is_directory("Scores.dat"), c.fileIsFolder);
-        // A write that failed says so, once; nothing else is said.
-        const bool failed = run.pf.writes == 1 && (c.failWrites || c.fileIsFolder || c.tmpIsFolder);
-        EXPECT_EQ(err.empty(), !failed) << err;
-        if (!c.tmpIsFolder) {
-            EXPECT_FALSE(fs::exists("Scores.dat.tmp")) << "no temporary file is left";
+        // What failed says so, on one line; nothing else is said.
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.says ? 1 : 0) << err;
+        // Nothing but the file, its lock file and what was there is left.
+        for (const auto& e : fs::directory_iterator(".")) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == "Scores.dat" || name == "Scores.dat.lock" || (c.oldTmpIsFolder && name == "Scores.dat.tmp"))
+                << name;
         }
         run.ToTitle();
     }
@@ -165,7 +172,7 @@ TEST(BestScoreFaults, WhateverTheFileTheGameReachesGameOverAndTheTitle) {
 
 // The game dies between writing the new record beside the file and putting
 // it in the old one's place: the old best score is still whole, and the next
-// record replaces both.
+// record replaces it and clears the leftover.
 TEST(BestScoreFaults, ACrashBeforeTheRenameLeavesTheOldScoreWhole) {
     WorkDir dir;
     WriteBytes("Scores.dat", LittleEndian(1000));
@@ -173,17 +180,16 @@ TEST(BestScoreFaults, ACrashBeforeTheRenameLeavesTheOldScoreWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // As the game's replacement does it: the new bytes, flushed to disk
-        // under the temporary name ... and the power goes.
-        std::FILE* f = std::fopen("Scores.dat.tmp", "wb");
+        // under a temporary name ... and the power goes.
+        const int fd = open("Scores.dat.k3Jq9ZpX0aLm", O_WRONLY | O_CREAT | O_EXCL, 0644);
         const Bytes b = LittleEndian(5000);
-        if (!f || std::fwrite(b.data(), 1, 4, f) != 4 || std::fflush(f) != 0 || fsync(fileno(f)) != 0) _exit(3);
+        if (fd < 0 || write(fd, b.data(), 4) != 4 || fsync(fd) != 0) _exit(3);
         raise(SIGKILL);
         _exit(4);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    ASSERT_TRUE(fs::exists("Scores.dat.tmp"));
     EXPECT_EQ(ReadBytes("Scores.dat"), LittleEndian(1000));
 
     // The next run of the game: the old score counts, the stale temporary
@@ -192,81 +198,74 @@ TEST(BestScoreFaults, ACrashBeforeTheRenameLeavesTheOldScoreWhole) {
         PlayedGame run;
         run.ToGameOver(800);
         EXPECT_EQ(run.g.bestScore, 1000);
-        EXPECT_EQ(run.pf.writes, 0);
+        EXPECT_EQ(run.scores.offers, 0);
         run.ToTitle();
     }
+    EXPECT_TRUE(fs::exists("Scores.dat.k3Jq9ZpX0aLm"));
     PlayedGame run;
     run.ToGameOver(6000);
     EXPECT_EQ(run.g.bestScore, 6000);
     EXPECT_EQ(ReadBytes("Scores.dat"), LittleEndian(6000));
-    EXPECT_FALSE(fs::exists("Scores.dat.tmp"));
+    EXPECT_FALSE(fs::exists("Scores.dat.k3Jq9ZpX0aLm")) << "the leftover is cleared under the lock";
 }
 
-// The real replacement, killed at random moments while it writes record after
+// A score whose low 16 bits are made from its high 16: a file pieced
+// together from two writes would not add up.
+std::int32_t Checked(std::int32_t n) { return n << 16 | ((n * 40503) & 0xFFFF); }
+bool AddsUp(std::int32_t v) { return v > 0 && Checked(v >> 16) == v; }
+
+// The real replacement, killed at random moments while it saves record after
 // record: whatever moment the kill comes, the file holds one whole score.
 TEST(BestScoreFaults, KilledAtAnyMomentWhileReplacingTheFileIsNeverDamaged) {
     WorkDir dir;
-    WriteBytes("Scores.dat", LittleEndian(1));
+    WriteBytes("Scores.dat", LittleEndian(Checked(1)));
     Random rng;
     rng.Seed(7);
-    int sawTmp = 0;
+    int leftBehind = 0;
+    std::int32_t last = Checked(1);
     for (int round = 0; round < 40; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            HeadlessPlatform pf;
-            for (std::int32_t v = 2;; ++v) {
-                const Bytes b = LittleEndian(v % 2 ? 0x01010101 * (v % 97) : v);
-                if (!pf.WriteFileReplacing("Scores.dat", b)) _exit(3);
-            }
+            ScoreFile file;
+            for (std::int32_t n = (last >> 16) + 1; n < 0x7FFF; ++n)
+                if (file.Offer(Checked(n)).failed) _exit(3);
+            _exit(4);
         }
         usleep(static_cast<useconds_t>(rng.Int(200, 20000)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
-        sawTmp += fs::exists("Scores.dat.tmp");
+        int temporaries = 0;
+        for (const auto& e : fs::directory_iterator("."))
+            temporaries += e.path().filename().string().rfind("Scores.dat.", 0) == 0 &&
+                           e.path().filename() != "Scores.dat.lock";
+        EXPECT_LE(temporaries, 1) << "what a killed game leaves behind is cleared by the next save";
+        leftBehind += temporaries;
         const auto file = ReadBytes("Scores.dat");
         ASSERT_TRUE(file.has_value()) << "round " << round;
         ASSERT_EQ(file->size(), 4u) << "round " << round;
-        // And the game reads it as a whole score.
-        OutsideWorld pf;
+        // And the game reads it as a whole score, no lower than before.
+        HeadlessPlatform pf;
         Game g(pf);
         const std::int32_t v = g.ReadBestScore();
-        EXPECT_TRUE(v >= 1 && (v % 0x01010101 == 0 || v < 100000000)) << v;
+        EXPECT_TRUE(AddsUp(v)) << std::hex << v;
+        EXPECT_GE(v, last);
+        last = v;
     }
-    std::printf("[          ] killed 40 times mid-write, a temporary file left behind %d times\n", sawTmp);
+    std::printf("[          ] killed 40 times mid-save, at record %d; temporary files left behind: %d\n", last >> 16,
+                leftBehind);
 }
 
 // ---- the window closed on any screen ----
 
-struct HeadlessRun {
-    int status = -1;
-    std::vector<std::string> lines;
-};
-
-HeadlessRun RunHeadlessScript(const std::string& script) {
-    HeadlessRun r;
+testing::CommandLines RunHeadlessScript(const std::string& script) {
     {
         std::ofstream f("input.txt");
         f << script;
     }
-    const std::string cmd = std::string(ZAVOK_HEADLESS_BIN) + " --input input.txt --dump - --frames 1000";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string line;
-    std::array<char, 1 << 16> buf{};
-    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) {
-        line += buf.data();
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
-            r.lines.push_back(line);
-            line.clear();
-        }
-    }
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return testing::RunForLines(std::string(ZAVOK_HEADLESS_BIN) + " --input input.txt --dump - --frames 1000");
 }
 
 TEST(WindowClosed, FromEveryScreenTheProgramEndsWithStatusZero) {
@@ -285,7 +284,7 @@ TEST(WindowClosed, FromEveryScreenTheProgramEndsWithStatusZero) {
     WorkDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
-        const HeadlessRun r = RunHeadlessScript(c.script);
+        const testing::CommandLines r = RunHeadlessScript(c.script);
         EXPECT_EQ(r.status, 0);
         ASSERT_EQ(r.lines.size(), static_cast<std::size_t>(c.quitFrame) + 1);
         EXPECT_NE(r.lines[r.lines.size() - 2].find(std::string("\"screen\":\"") + c.screen + "\""), std::string::npos)

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,9 @@ TEST(InputScript, LinesItCannotReadAreNamed) {
         {"1 joy-axis y -1.01", 1},
         {"1 joy-axis x nan", 1},
         {"1 joy-axis x inf", 1},
+        {"1 joy-axis x 1e50", 1},
+        {"1 joy-axis y -1e400", 1},
+        {"1 joy-axis x 0.5e", 1},
         {"1 joy-axis x", 1},
         {"# seed 4\n# seed x", 2},
         {"# seed -3", 1},
@@ -66,6 +70,24 @@ TEST(InputScript, LinesItCannotReadAreNamed) {
         EXPECT_FALSE(ParseInputScript(c.text, s, error)) << c.text;
         EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << c.text << " -> " << error;
         for (const char ch : error) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << error;  // junk is not echoed raw
+    }
+}
+
+// A stick reading written by hand may be too small for a float: it is the
+// stick at rest, not a bad line.
+TEST(InputScript, AxisValuesTooSmallForAFloatReadAsZero) {
+    const struct {
+        const char* value;
+        float want;
+    } cases[] = {{"1e-50", 0.0f}, {"-1e-50", -0.0f}, {"1e-400", 0.0f}, {"0.000000000000000000000000000000000000000000000000001", 0.0f},
+                 {"1e-40", 1e-40f}, {"-1", -1.0f}, {"0.99", 0.99f}};
+    for (const auto& c : cases) {
+        InputScript s;
+        std::string error;
+        ASSERT_TRUE(ParseInputScript(std::string("1 joy-axis x ") + c.value, s, error)) << c.value << ": " << error;
+        ASSERT_EQ(s.events.size(), 1u);
+        EXPECT_EQ(s.events[0].value, c.want) << c.value;
+        EXPECT_EQ(std::signbit(s.events[0].value), std::signbit(c.want)) << c.value;
     }
 }
 

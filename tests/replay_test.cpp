@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "platform/random.h"
 #include "platform/replay.h"
 #include "shell/game.h"
+#include "shell/scores.h"
 
 namespace zavok {
 namespace {
@@ -132,7 +137,7 @@ TEST(ReplayRecorder, EachChangeOfInputBecomesLinesThatReproduceIt) {
     }
 }
 
-TEST(ReplayRecorder, HeaderFirstThenEventsAndAHashEvery300Frames) {
+TEST(ReplayRecorder, HeaderFirstThenEventsAHashEvery300FramesAndTheEnd) {
     HeadlessPlatform pf;
     Game game(pf, GameOptions{0, 31337});
     ASSERT_TRUE(game.Startup());
@@ -140,7 +145,7 @@ TEST(ReplayRecorder, HeaderFirstThenEventsAndAHashEvery300Frames) {
     // starts with no joypad, so the first frame must say so.
     pf.Input().joyPresent = true;
     pf.Input().joyButtons[5] = true;
-    ReplayRecorder rec(31337, "9.8.7");
+    ReplayRecorder rec(31337, "9.8.7", -42);
     std::vector<std::uint64_t> hashes;
     for (int frame = 1; frame <= 601; ++frame) {
         if (frame == 2) pf.TapKey(vk::Enter);
@@ -152,10 +157,11 @@ TEST(ReplayRecorder, HeaderFirstThenEventsAndAHashEvery300Frames) {
         if (frame % 300 == 0) hashes.push_back(game.StateHash());
     }
     EXPECT_EQ(rec.Frame(), 601);
+    rec.Finish(game);
     const std::vector<std::string> want = {
-        "# zavok replay 1", "# seed 31337",    "# version 9.8.7",
+        "# zavok replay 1", "# seed 31337",    "# version 9.8.7", "# best -42",
         "1 joy-button 5 down", "2 tap enter", "300 hash " + HashText(hashes[0]),
-        "450 down up",      "600 hash " + HashText(hashes[1]),
+        "450 down up",      "600 hash " + HashText(hashes[1]), "601 end " + HashText(game.StateHash()),
     };
     EXPECT_EQ(Lines(rec.TakeText()), want);
     EXPECT_EQ(rec.TakeText(), "");  // taken once
@@ -170,27 +176,50 @@ TEST(ReplayScript, HashAndHeaderLinesAreRead) {
         "# zavok replay 1\r\n"
         "# seed 18446744073709551615\n"
         "# version 0.1.0-rc1\n"
+        "# best -2147483648\n"
         "# strategy weave\n"
         "1 tap enter\n"
         "300 hash ffffffffffffffff\n"
         "301 down space\n"
         "600\thash  0000000000000001\n"
-        "777 hash 00000000000000ab\n";
+        "777 hash 00000000000000ab\n"
+        "777 end 00000000000000cd\n"
+        "# nothing but comments after it\n\n";
     InputScript s;
     std::string error;
     ASSERT_TRUE(ParseReplay(text, s, error)) << error;
     EXPECT_TRUE(s.replay);
     EXPECT_EQ(*s.seed, 18446744073709551615ull);
     EXPECT_EQ(s.gameVersion, "0.1.0-rc1");
+    EXPECT_EQ(s.best, -2147483647 - 1);
     ASSERT_EQ(s.events.size(), 2u);
     ASSERT_EQ(s.hashes.size(), 3u);
     EXPECT_EQ(s.hashes[0].frame, 300);
     EXPECT_EQ(s.hashes[0].hash, 0xffffffffffffffffull);
-    EXPECT_EQ(s.hashes[0].line, 6);
-    EXPECT_EQ(s.hashes[1].hash, 1u);
+    EXPECT_EQ(s.hashes[0].line, 7);
+    ASSERT_TRUE(s.end);
+    EXPECT_EQ(s.end->frame, 777);
+    EXPECT_EQ(s.end->hash, 0xcdu);
+    EXPECT_EQ(s.end->line, 11);
     EXPECT_EQ(s.hashes[2].frame, 777);
     EXPECT_EQ(s.hashes[2].hash, 0xabu);
     EXPECT_EQ(s.lastFrame, 777);
+    EXPECT_EQ(HashAt(s, 777), 0xcdu) << "the end line is the last frame's hash";
+    EXPECT_EQ(HashAt(s, 600), 1u);
+    EXPECT_EQ(HashAt(s, 601), std::nullopt);
+    std::string why;
+    EXPECT_TRUE(ReplayComplete(s, why));
+    EXPECT_EQ(VersionWarning(s, "0.1.0-rc1"), "");
+    EXPECT_NE(VersionWarning(s, "0.2.0").find("recorded by zavok '0.1.0-rc1', this is zavok 0.2.0"), std::string::npos)
+        << VersionWarning(s, "0.2.0");
+
+    // Without "# best" a replay starts from 0; without an end line it is
+    // read, but cannot be checked to its end.
+    ASSERT_TRUE(ParseReplay("# zavok replay 1\n# seed 3\n5 tap enter\n", s, error)) << error;
+    EXPECT_EQ(s.best, 0);
+    EXPECT_FALSE(s.end);
+    EXPECT_FALSE(ReplayComplete(s, why));
+    EXPECT_NE(why.find("truncated"), std::string::npos) << why;
 
     // A plain script may carry hash lines too, in any order; a "# version"
     // line is only a comment there.
@@ -244,6 +273,19 @@ TEST(ReplayScript, BadHashAndHeaderLinesAreNamed) {
         {head + "299 tap enter\n300 tap esc\n301 tap esc", 5, "frame 300, which has no hash line"},
         {head + "300 hash 0123456789abcdef\n900 hash 0123456789abcdef", 4, "frame 600, which has no hash line"},
         {head + "9000000000000000000 tap enter", 3, "no hash line"},
+        {head + "# best 5\n# best 6", 4, "second '# best'"},
+        {head + "# best 1.5", 3, "'# best' wants one whole number"},
+        {head + "# best 2147483648", 3, "'# best' wants one whole number"},
+        {head + "# best", 3, "'# best' wants one whole number"},
+        {head + "1 tap enter\n# best 5", 4, "in the header"},
+        {head + "5 end 0123456789abcdef\n6 tap enter", 4, "follow the end line (line 3)"},
+        {head + "5 end 0123456789abcdef\n5 end 0123456789abcdef", 4, "follow the end line"},
+        {head + "5 end 0123456789abcdef\n5 hash 0123456789abcdef", 4, "follow the end line"},
+        {head + "5 tap enter\n4 end 0123456789abcdef", 4, "the end at frame 4 comes after frame 5"},
+        {head + "5 end 0123456789ABCDEF", 3, "lower-case"},
+        {head + "5 end", 3, "an end line wants 16 hex digits after 'end'"},
+        {head + "299 tap enter\n301 end 0123456789abcdef", 4, "past frame 300, which has no hash line"},
+        {"9 tap enter\n5 end 0123456789abcdef", 2, "comes before frame 9"},
         {"1 tap enter\n", 1, "starts with the line '# zavok replay 1'", true},
         {"", 1, "starts with", true},
     };
@@ -297,10 +339,13 @@ protected:
     }
 
     // Runs zavok-headless in a fresh directory of its own (no best-score
-    // file), under a time limit so that a hang fails instead of stalling.
-    RunResult Exec(const std::string& args) {
+    // file unless `prepare` puts one there), under a time limit so that a
+    // hang fails instead of stalling.
+    RunResult Exec(const std::string& args, const std::function<void(const fs::path&)>& prepare = {}) {
         const fs::path run = dir_ / ("run" + std::to_string(++runs_));
         fs::create_directories(run);
+        if (prepare) prepare(run);
+        lastRun_ = run;
         const std::string cmd =
             "cd '" + run.string() + "' && timeout 120 '" ZAVOK_HEADLESS_BIN "' " + args + " 2>'" + Path("stderr.txt") + "'";
         RunResult r;
@@ -315,7 +360,7 @@ protected:
         return r;
     }
 
-    fs::path dir_;
+    fs::path dir_, lastRun_;
     int runs_ = 0;
 };
 
@@ -364,7 +409,7 @@ RecordedGame PlayAndRecord(const fs::path& dir, std::uint64_t seed, std::int64_t
     pf.recordDraws = false;
     Game game(pf, GameOptions{0, seed});
     if (!game.Startup()) return out;
-    ReplayRecorder rec(seed, "test");
+    ReplayRecorder rec(seed, ZAVOK_VERSION_FOR_TESTS, game.ReadBestScore());
     std::FILE* dumpFile = std::tmpfile();
     Random noise;
     noise.Seed(seed);
@@ -416,6 +461,7 @@ RecordedGame PlayAndRecord(const fs::path& dir, std::uint64_t seed, std::int64_t
     }
     out.dump = ReadAll(dumpFile);
     std::fclose(dumpFile);
+    rec.Finish(game);
     out.replay = rec.TakeText();
     out.verified = "verified: frames " + std::to_string(out.frames) + " screen " + ScreenName(game.screen) +
                    " score " + std::to_string(game.score) + " lives " + std::to_string(game.lives) + " levelFrame " +
@@ -437,8 +483,10 @@ TEST_F(ReplayRun, ARecordedGamePlaysBackTheSameFrameForFrame) {
         EXPECT_NE(g.replay.find(" joy-axis y "), std::string::npos);  // the noise reached the recording
         EXPECT_NE(g.replay.find(" click\n"), std::string::npos);
         EXPECT_NE(g.replay.find(" tap "), std::string::npos);
+        EXPECT_EQ(rec[3], "# best 0");
+        EXPECT_EQ(rec.back(), std::to_string(g.frames) + " end " + g.verified.substr(g.verified.size() - 17, 16));
         if (quitAt > 0) {
-            EXPECT_EQ(rec.back(), std::to_string(quitAt) + " quit");
+            EXPECT_EQ(rec[rec.size() - 2], std::to_string(quitAt) + " quit");
         }
         Write("rec.txt", g.replay);
 
@@ -487,7 +535,9 @@ TEST_F(ReplayRun, AReplayOutOfStepIsCaughtAtItsFrame) {
     EXPECT_NE(seed.err.find("replay out of step at frame 300"), std::string::npos) << seed.err;
 
     // The game ends (Esc on the title) while the replay still goes on.
-    Write("longer.txt", g.replay + std::to_string(g.frames + 2) + " tap enter\n");
+    std::string goesOn = g.replay.substr(0, g.replay.rfind(std::to_string(g.frames) + " end "));
+    goesOn += std::to_string(g.frames + 2) + " tap enter\n" + std::to_string(g.frames + 2) + " end 0123456789abcdef\n";
+    Write("longer.txt", goesOn);
     const RunResult longer = Exec("--verify '" + Path("longer.txt") + "'");
     EXPECT_EQ(longer.status, 3);
     EXPECT_NE(longer.err.find("replay out of step at frame " + std::to_string(g.frames)), std::string::npos)
@@ -497,6 +547,120 @@ TEST_F(ReplayRun, AReplayOutOfStepIsCaughtAtItsFrame) {
     const RunResult part = Exec("--verify '" + Path("tampered.txt") + "' --frames 599");
     EXPECT_EQ(part.status, 0) << part.err;
     EXPECT_EQ(part.out.rfind("verified: frames 599 screen ", 0), 0u) << part.out;
+}
+
+// The replay as written, with the lines for which `drop` is true left out.
+std::string Without(const std::string& replay, const std::function<bool(const std::string&, std::size_t)>& drop) {
+    std::string out;
+    const std::vector<std::string> lines = Lines(replay);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!drop(lines[i], i)) out += lines[i] + "\n";
+    return out;
+}
+
+// A replay is checked to its last frame: whatever is cut off or changed
+// after the last hash line, or in a game too short to have one, is caught.
+TEST_F(ReplayRun, AReplayIsCheckedToItsLastFrame) {
+    const RecordedGame g = PlayAndRecord(Path("play"), 77, -1);
+    const RecordedGame shortGame = PlayAndRecord(Path("short"), 78, 250);
+    ASSERT_TRUE(g.ended && shortGame.ended);
+    ASSERT_EQ(shortGame.frames, 250);
+    const std::vector<std::string> lines = Lines(g.replay);
+    const std::string end = std::to_string(g.frames);
+    // The last event: the Esc on the title that ends the program.
+    std::size_t lastEvent = lines.size() - 2;
+    ASSERT_NE(lines[lastEvent].find(" tap esc"), std::string::npos) << lines[lastEvent];
+    ASSERT_EQ(shortGame.replay.find(" hash "), std::string::npos) << "no hash line before frame 300";
+    struct Case {
+        const char* what;
+        std::string text;
+        int status;
+        std::string says;  // on standard error
+    } cases[] = {
+        {"as recorded", g.replay, 0, ""},
+        {"without its end line", Without(g.replay, [&](auto&, std::size_t i) { return i + 1 == lines.size(); }), 3,
+         "replay truncated"},
+        {"cut after its first half", Without(g.replay, [&](auto&, std::size_t i) { return i >= lines.size() / 2; }), 3,
+         "replay truncated"},
+        {"the last event gone", Without(g.replay, [&](auto&, std::size_t i) { return i == lastEvent; }), 3,
+         "replay out of step at frame " + end},
+        {"the last event turned into another",
+         Without(g.replay, [&](auto&, std::size_t) { return false; }).replace(
+             g.replay.find(lines[lastEvent]), lines[lastEvent].size(), end + " tap space"),
+         3, "replay out of step at frame " + end},
+        {"shorter than 300 frames, as recorded", shortGame.replay, 0, ""},
+        {"shorter than 300 frames, the click on PLAY gone",
+         Without(shortGame.replay, [](const std::string& l, std::size_t) { return l == "3 click"; }), 3,
+         "replay out of step at frame 250"},
+        {"recorded by another version",
+         std::string(g.replay).replace(g.replay.find("# version "), 10 + std::strlen(ZAVOK_VERSION_FOR_TESTS),
+                                       "# version 9.9.9"),
+         0, "warning: the replay was recorded by zavok '9.9.9', this is zavok " ZAVOK_VERSION_FOR_TESTS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("case.txt", c.text);
+        const RunResult r = Exec("--verify '" + Path("case.txt") + "'");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.says.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        EXPECT_EQ(r.out.rfind("verified: ", 0) == 0, c.status == 0) << r.out;
+    }
+}
+
+// A replay plays against the best score it was recorded with, in memory:
+// whatever best-score file lies where it is checked changes nothing, and is
+// neither read nor written.
+TEST_F(ReplayRun, CheckingAReplayLeavesTheBestScoreFileAlone) {
+    const fs::path recordedIn = Path("play");
+    fs::create_directories(recordedIn);
+    {
+        std::ofstream f(recordedIn / "Scores.dat", std::ios::binary);
+        f.write("\x88\x13\0\0", 4);  // 5000
+    }
+    const RecordedGame g = PlayAndRecord(recordedIn, 4242, -1);
+    ASSERT_TRUE(g.ended);
+    ASSERT_NE(g.replay.find("\n# best 5000\n"), std::string::npos);
+    Write("rec.txt", g.replay);
+    const struct {
+        const char* what;
+        std::optional<std::string> file;  // Scores.dat where it is checked
+    } cases[] = {
+        {"no file", std::nullopt},
+        {"a higher best score", std::string("\x3F\x42\x0F\0", 4)},  // 999999
+        {"a lower best score", std::string("\x01\0\0\0", 4)},
+        {"a file of junk", std::string("junk and more")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* how : {"--verify", "--input"}) {
+            SCOPED_TRACE(how);
+            const RunResult r = Exec(std::string(how) + " '" + Path("rec.txt") + "'" + (how[2] == 'i' ? " --dump -" : ""),
+                                     [&](const fs::path& run) {
+                                         if (!c.file) return;
+                                         std::ofstream f(run / "Scores.dat", std::ios::binary);
+                                         f << *c.file;
+                                         fs::permissions(run / "Scores.dat", fs::perms::owner_read | fs::perms::group_read);
+                                     });
+            EXPECT_EQ(r.status, 0) << r.err;
+            if (how[2] == 'v') {
+                EXPECT_EQ(r.out, g.verified);
+            } else {
+                EXPECT_EQ(r.out, g.dump);
+            }
+            std::vector<std::string> left;
+            for (const auto& e : fs::directory_iterator(lastRun_)) left.push_back(e.path().filename().string());
+            EXPECT_EQ(left, c.file ? std::vector<std::string>{"Scores.dat"} : std::vector<std::string>{});
+            if (c.file) {
+                std::ifstream f(lastRun_ / "Scores.dat", std::ios::binary);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), *c.file);
+            }
+        }
+    }
 }
 
 // The windowed program's playback, with a backend that keeps pumping real
@@ -573,6 +737,26 @@ TEST_F(ReplayRun, PlayedInAWindowOnlyTheReplayAndACloseRequestReachTheGame) {
     }
 }
 
+// A replay written by hand, finished as the recorder would: played here to
+// its last frame, and the end line written after it.
+std::string WithEndLine(const std::string& replay) {
+    InputScript s;
+    std::string error;
+    if (!ParseReplay(replay, s, error)) return "cannot read: " + error;
+    HeadlessPlatform pf;
+    pf.recordDraws = false;
+    ScoreMemory best(s.best);
+    Game game(pf, GameOptions{0, s.seed, &best});
+    if (!game.Startup()) return "no start-up";
+    std::size_t next = 0;
+    for (std::int64_t frame = 1; frame <= s.lastFrame; ++frame) {
+        while (next < s.events.size() && s.events[next].frame <= frame) ApplyEvent(s.events[next++], pf);
+        game.Step();
+        pf.TakeFrame();
+    }
+    return replay + std::to_string(s.lastFrame) + " end " + HashText(game.StateHash()) + "\n";
+}
+
 TEST_F(ReplayRun, DamagedAndHostileFilesEndWithTheLineNamed) {
     const std::string head = "# zavok replay 1\n# seed 5\n# version 0.1.0\n";  // lines 1 to 3
     std::string junk;
@@ -610,7 +794,7 @@ TEST_F(ReplayRun, DamagedAndHostileFilesEndWithTheLineNamed) {
     }
 
     // A long comment is only a comment.
-    Write("comment.txt", head + "# " + std::string(10 << 20, 'c') + "\n1 tap enter\n2 tap esc\n");
+    Write("comment.txt", WithEndLine(head + "# " + std::string(10 << 20, 'c') + "\n1 tap enter\n2 tap esc\n"));
     const RunResult comment = Exec("--verify '" + Path("comment.txt") + "'");
     EXPECT_EQ(comment.status, 0) << comment.err;
     EXPECT_EQ(comment.out.rfind("verified: frames 2 screen intro ", 0), 0u) << comment.out;

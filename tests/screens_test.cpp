@@ -13,6 +13,7 @@
 
 #include "enemies/enemy.h"
 #include "fixture.h"
+#include "shell/scores.h"
 
 namespace zavok {
 namespace {
@@ -20,15 +21,18 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// The headless platform with file faults that tests can switch on.
-class FaultyPlatform : public HeadlessPlatform {
+// "Scores.dat" in the working directory, counting what was written, with a
+// failing save that tests can switch on.
+class CountingScores : public ScoreFile {
 public:
     bool failWrites = false;
-    int writes = 0;
-    bool WriteFileReplacing(const std::string& name, std::span<const std::uint8_t> bytes) override {
-        ++writes;
-        if (failWrites) return false;  // as a full disk or a read-only directory would
-        return HeadlessPlatform::WriteFileReplacing(name, bytes);
+    int offers = 0, writes = 0;
+    ScoreSaving Offer(std::int32_t score) override {
+        ++offers;
+        if (failWrites) return {true, false, "no space left"};  // as a full disk would
+        const ScoreSaving s = ScoreFile::Offer(score);
+        writes += s.written;
+        return s;
     }
 };
 
@@ -43,10 +47,8 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::current_path(dir_);
-        auto p = std::make_unique<FaultyPlatform>();
-        faulty = p.get();
-        platform = std::move(p);
-        game = std::make_unique<Game>(*platform, GameOptions{0, 1});
+        platform = std::make_unique<HeadlessPlatform>();
+        game = std::make_unique<Game>(*platform, GameOptions{0, 1, &scores});
         ASSERT_TRUE(game->Startup());
         platform->TakeFrame();
     }
@@ -95,13 +97,19 @@ protected:
         std::ofstream f("Scores.dat", std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
+    static std::vector<std::string> FilesHere() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     static std::optional<Bytes> ReadScoreFile() {
         std::ifstream f("Scores.dat", std::ios::binary);
         if (!f) return std::nullopt;
         return Bytes(std::istreambuf_iterator<char>(f), {});
     }
 
-    FaultyPlatform* faulty = nullptr;
+    CountingScores scores;
 
 private:
     fs::path oldDir_, dir_;
@@ -399,21 +407,26 @@ TEST_F(ScreensTest, BestScoreFileCases) {
     };
     for (const auto& c : cases) {
         std::filesystem::remove("Scores.dat");
+        std::filesystem::remove("Scores.dat.lock");
         if (c.file) WriteFile(*c.file);
-        faulty->writes = 0;
+        scores.writes = 0;
         g().score = c.score;
         g().bestScore = 12345;  // whatever it was: it is read anew
         g().GameOverScreen();
         EXPECT_EQ(g().bestScore, c.best) << c.what;
         EXPECT_EQ(ReadScoreFile(), c.after) << c.what;
-        EXPECT_EQ(faulty->writes, c.written ? 1 : 0) << c.what;
-        EXPECT_FALSE(std::filesystem::exists("Scores.dat.tmp")) << c.what;
+        EXPECT_EQ(scores.writes, c.written ? 1 : 0) << c.what;
+        // No temporary file is left; a record leaves the lock file beside it.
+        std::vector<std::string> files;
+        if (c.file || c.written) files.push_back("Scores.dat");
+        if (c.written) files.push_back("Scores.dat.lock");
+        EXPECT_EQ(FilesHere(), files) << c.what;
     }
 }
 
 TEST_F(ScreensTest, FailedWriteKeepsTheOldFileSaysSoOnceAndGoesOn) {
     WriteFile({0x64, 0, 0, 0});  // 100
-    faulty->failWrites = true;
+    scores.failWrites = true;
     PlayToLevel();
     g().score = 700;
     platform->TapKey(vk::Esc);
@@ -421,7 +434,7 @@ TEST_F(ScreensTest, FailedWriteKeepsTheOldFileSaysSoOnceAndGoesOn) {
     ASSERT_TRUE(Step());
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(g().screen, Screen::GameOver);
-    EXPECT_EQ(faulty->writes, 1);
+    EXPECT_EQ(scores.offers, 1);
     EXPECT_EQ(ReadScoreFile(), (Bytes{0x64, 0, 0, 0}));
     EXPECT_EQ(g().bestScore, 100);  // what the file holds
     EXPECT_NE(err.find("Scores.dat"), std::string::npos);
@@ -437,11 +450,14 @@ TEST_F(ScreensTest, ScoresDatThatIsADirectory) {
     ::testing::internal::CaptureStderr();
     g().GameOverScreen();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(faulty->writes, 1);  // unreadable counts as 0, so 300 is a record
+    // Not a file that can be read: this game shows 0, nothing is written,
+    // and one line says why.
+    EXPECT_EQ(scores.offers, 0);
     EXPECT_EQ(g().bestScore, 0);
     EXPECT_TRUE(std::filesystem::is_directory("Scores.dat"));
-    EXPECT_FALSE(std::filesystem::exists("Scores.dat.tmp"));
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"Scores.dat"});
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
     platform->TakeFrame();
     ASSERT_TRUE(Step());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"SCORE", "300", "BEST SCORE", "0"}));
@@ -466,7 +482,7 @@ TEST_F(ScreensTest, CreditsFromPStopMusicEmptyListsAndLeaveTheScoreAlone) {
     EXPECT_EQ(platform->stopped, (std::vector<std::string>{"inGame1.ogg"}));
     EXPECT_TRUE(g().enemyList.Empty());
     EXPECT_EQ(ReadScoreFile(), (Bytes{0x0A, 0, 0, 0}));
-    EXPECT_EQ(faulty->writes, 0);
+    EXPECT_EQ(scores.offers, 0);
     EXPECT_TRUE(platform->KeyDown(vk::P));  // not flushed
 
     ASSERT_TRUE(Step());

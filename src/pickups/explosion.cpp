@@ -14,8 +14,8 @@ TExplosion* TExplosion::Create(Game& g, float x, float y) {
 }
 
 void TExplosion::Update(Game& g) {
-    const std::int64_t now = static_cast<std::int32_t>(g.pf.Millis());
-    if (now > static_cast<std::int64_t>(g.explosionClock) + g.explosionDelay) {
+    const std::uint32_t sinceLast = MillisSince(g.pf.Millis(), static_cast<std::uint32_t>(g.explosionClock));
+    if (sinceLast > static_cast<std::uint32_t>(g.explosionDelay)) {
         frame = static_cast<std::uint8_t>(frame + 1);
         if (frame >= 9) Remove();  // still drawn below, one last time
         g.explosionClock = static_cast<std::int32_t>(g.pf.Millis());

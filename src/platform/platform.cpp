@@ -1,10 +1,6 @@
 #include "platform/platform.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 #include "platform/embedded.h"
 #include "platform/random.h"
@@ -101,37 +97,6 @@ void Platform::KeyEvent(int key, bool down) {
     const auto k = static_cast<std::size_t>(key);
     if (down) ++input_.presses[k];
     input_.held[k] = down;
-}
-
-bool Platform::ReadFile(const std::string& name, std::vector<std::uint8_t>& out) {
-    out.clear();
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return false;
-    std::uint8_t buf[4096];
-    bool ok = true;
-    for (;;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, f);
-        out.insert(out.end(), buf, buf + n);
-        if (n < sizeof buf) {
-            ok = !std::ferror(f);
-            break;
-        }
-    }
-    std::fclose(f);
-    return ok;
-}
-
-bool Platform::WriteFileReplacing(const std::string& name, std::span<const std::uint8_t> bytes) {
-    const std::string tmp = name + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), name.c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
 }
 
 }  // namespace zavok

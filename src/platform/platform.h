@@ -1,5 +1,5 @@
 // The one narrow interface between the game and the outside world: drawing,
-// pictures, sound, input, clock, files and the embedded files. The game never
+// pictures, sound, input, clock and the embedded files. The game never
 // sees SDL; a backend (sdl/ or headless/) fills in the virtual parts.
 #pragma once
 #include <array>
@@ -36,6 +36,11 @@ struct Line {
 namespace vk {
 constexpr int Enter = 13, Esc = 27, Space = 32, Left = 37, Up = 38, Right = 39, Down = 40, P = 80;
 }
+
+// Milliseconds from `stamp` to `now`, both readings of the 32-bit
+// millisecond clock: right across its wrap-around (every 49.7 days) and the
+// point where it no longer fits a signed 32-bit value (24.8 days).
+constexpr std::uint32_t MillisSince(std::uint32_t now, std::uint32_t stamp) { return now - stamp; }
 
 constexpr int kKeyCount = 256;
 constexpr int kJoyButtons = 32;
@@ -119,14 +124,6 @@ public:
     // ---- time ----
     virtual void WaitFrameTimer() = 0;
     virtual std::uint32_t Millis() = 0;
-
-    // ---- files (relative names, in the working directory) ----
-    // Whole contents of a file; false when it cannot be read.
-    virtual bool ReadFile(const std::string& name, std::vector<std::uint8_t>& out);
-    // Replaces the file so that a crash or a failed write never leaves it
-    // damaged: a temporary file beside it, then a rename over it. False (and
-    // the old file untouched) on failure.
-    virtual bool WriteFileReplacing(const std::string& name, std::span<const std::uint8_t> bytes);
 
 protected:
     struct Sound {

@@ -1,296 +1,13 @@
 #include "platform/replay.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <type_traits>
 
 #include "platform/float_chars.h"
 #include "shell/game.h"
 
 namespace zavok {
-
-namespace {
-
-// The first `max` tokens of a line, and one more when there are more, so
-// that a huge line of junk costs no more than a short one.
-std::vector<std::string_view> Tokens(std::string_view line, std::size_t max) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size() && out.size() <= max) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
-
-template <typename T>
-bool WholeNumber(std::string_view s, T& v) {
-    if (s.empty()) return false;
-    const char* const end = s.data() + s.size();
-    std::from_chars_result r;
-    if constexpr (std::is_same_v<T, float>) {
-        r = FloatFromChars(s.data(), end, v);
-    } else {
-        r = std::from_chars(s.data(), end, v);
-    }
-    return r.ec == std::errc() && r.ptr == end;
-}
-
-bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A token shown in a message: short, and with no control or non-ASCII bytes.
-std::string Shown(std::string_view s) {
-    std::string out;
-    for (const char c : s.substr(0, 32)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
-    if (s.size() > 32) out += "...";
-    return "'" + out + "'";
-}
-
-constexpr struct {
-    std::string_view name;
-    int code;
-} kKeyNames[] = {{"enter", vk::Enter}, {"esc", vk::Esc},     {"space", vk::Space}, {"left", vk::Left},
-                 {"up", vk::Up},       {"right", vk::Right}, {"down", vk::Down},   {"p", vk::P}};
-
-bool KeyCode(std::string_view s, int& code) {
-    for (const auto& n : kKeyNames)
-        if (s == n.name) {
-            code = n.code;
-            return true;
-        }
-    return WholeNumber(s, code) && code >= 0 && code < kKeyCount;
-}
-
-bool ParseFrame(std::string_view s, std::int64_t& frame, std::string& why) {
-    const bool number = WholeNumber(s, frame);
-    if (number && frame >= 1) return true;
-    why = !number && AllDigits(s) ? "the frame " + Shown(s) + " is too large"
-                                  : "the frame " + Shown(s) + " is not a whole number from 1 on";
-    return false;
-}
-
-// One event line; false with the reason (without the line number).
-bool ParseEvent(const std::vector<std::string_view>& t, ScriptEvent& e, std::string& why) {
-    if (!ParseFrame(t[0], e.frame, why)) return false;
-    if (t.size() < 2) {
-        why = "an event is missing after the frame";
-        return false;
-    }
-    const std::string_view ev = t[1];
-    std::size_t want = 0;  // number of tokens the event takes
-    if (ev == "down" || ev == "up" || ev == "tap") {
-        want = 3;
-        if (t.size() < 3) {
-            why = "a key is missing after '" + std::string(ev) + "'";
-            return false;
-        }
-        if (!KeyCode(t[2], e.code)) {
-            why = "unknown key " + Shown(t[2]);
-            return false;
-        }
-        e.kind = ev == "down" ? ScriptEvent::KeyDown : (ev == "up" ? ScriptEvent::KeyUp : ScriptEvent::KeyTap);
-    } else if (ev == "click") {
-        want = 2;
-        e.kind = ScriptEvent::Click;
-    } else if (ev == "quit") {
-        want = 2;
-        e.kind = ScriptEvent::Quit;
-    } else if (ev == "joy-button") {
-        want = 4;
-        if (t.size() < 4) {
-            why = "joy-button wants a button number and 'down' or 'up'";
-            return false;
-        }
-        if (!WholeNumber(t[2], e.code) || e.code < 0 || e.code >= kJoyButtons) {
-            why = "the joypad button " + Shown(t[2]) + " is not a number from 0 to " + std::to_string(kJoyButtons - 1);
-            return false;
-        }
-        if (t[3] != "down" && t[3] != "up") {
-            why = "joy-button wants 'down' or 'up', not " + Shown(t[3]);
-            return false;
-        }
-        e.kind = ScriptEvent::JoyButton;
-        e.down = t[3] == "down";
-    } else if (ev == "joy-axis") {
-        want = 4;
-        if (t.size() < 4) {
-            why = "joy-axis wants 'x' or 'y' and a value";
-            return false;
-        }
-        if (t[2] != "x" && t[2] != "y") {
-            why = "the joypad axis " + Shown(t[2]) + " is neither 'x' nor 'y'";
-            return false;
-        }
-        if (!WholeNumber(t[3], e.value) || !std::isfinite(e.value) || e.value < -1.0f || e.value > 1.0f) {
-            why = "the axis value " + Shown(t[3]) + " is not a number from -1 to 1";
-            return false;
-        }
-        e.kind = ScriptEvent::JoyAxis;
-        e.code = t[2] == "x" ? 0 : 1;
-    } else {
-        why = "unknown event " + Shown(ev);
-        return false;
-    }
-    if (t.size() > want) {
-        why = "unexpected " + Shown(t[want]) + " after the event";
-        return false;
-    }
-    return true;
-}
-
-// A "FRAME hash HEX16" line.
-bool ParseHash(const std::vector<std::string_view>& t, ScriptHash& h, std::string& why) {
-    if (!ParseFrame(t[0], h.frame, why)) return false;
-    if (t.size() < 3) {
-        why = "a hash line wants 16 hex digits after 'hash'";
-        return false;
-    }
-    const std::string_view hex = t[2];
-    const bool lowerHex = std::all_of(hex.begin(), hex.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    });
-    if (hex.size() != 16 || !lowerHex ||
-        std::from_chars(hex.data(), hex.data() + hex.size(), h.hash, 16).ec != std::errc()) {
-        why = "the hash " + Shown(hex) + " is not 16 lower-case hex digits";
-        return false;
-    }
-    if (t.size() > 3) {
-        why = "unexpected " + Shown(t[3]) + " after the hash";
-        return false;
-    }
-    return true;
-}
-
-// The order a replay keeps: frames never go back, nothing of a frame follows
-// its hash line, and every 300th frame has its hash line.
-struct ReplayOrder {
-    std::int64_t lastFrame = 0;      // of the line before
-    std::int64_t lastHashFrame = 0;  // of the last hash line
-    std::int64_t hashDue = kHashEvery;
-
-    bool Check(std::int64_t frame, bool hash, std::string& why) {
-        if (frame < lastFrame) {
-            why = "frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame) +
-                  ": a replay's lines are in frame order";
-            return false;
-        }
-        if (frame == lastHashFrame) {
-            why = hash ? "a second hash line for frame " + std::to_string(frame)
-                       : "an event of frame " + std::to_string(frame) + " after the hash line of that frame";
-            return false;
-        }
-        if (frame > hashDue) {
-            why = "frame " + std::to_string(frame) + " is past frame " + std::to_string(hashDue) +
-                  ", which has no hash line: the replay is cut or damaged";
-            return false;
-        }
-        lastFrame = frame;
-        if (hash) {
-            lastHashFrame = frame;
-            if (frame == hashDue) hashDue += kHashEvery;
-        }
-        return true;
-    }
-};
-
-}  // namespace
-
-bool ParseInputScript(std::string_view text, InputScript& out, std::string& error) {
-    out = InputScript{};
-    std::size_t pos = 0;
-    std::int64_t lineNo = 0;
-    bool begun = false;  // an event or hash line has been read
-    ReplayOrder order;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-        const auto t = Tokens(line, 4);
-        if (t.empty()) continue;
-        const auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(lineNo) + ": " + why;
-            return false;
-        };
-        if (t[0].front() == '#') {
-            if (t[0] != "#" || t.size() < 2) continue;  // a comment
-            if (t[1] == "zavok" && t.size() >= 3 && t[2] == "replay") {
-                if (lineNo != 1) return fail("the '# zavok replay' line belongs on the first line");
-                int format = 0;
-                if (t.size() != 4) return fail("'# zavok replay' wants one format number");
-                if (!WholeNumber(t[3], format) || format != kReplayFormat)
-                    return fail("replay format " + Shown(t[3]) + " is not one this program reads (it reads " +
-                                std::to_string(kReplayFormat) + ")");
-                out.replay = true;
-            } else if (t[1] == "seed") {
-                std::uint64_t seed = 0;
-                if (t.size() != 3 || !WholeNumber(t[2], seed)) return fail("'# seed' wants one whole number from 0 on");
-                if (out.replay && out.seed) return fail("a second '# seed' line");  // events need one before them
-                if (!out.seed) out.seed = seed;  // the first seed line counts
-            } else if (t[1] == "version" && out.replay) {
-                if (t.size() != 3) return fail("'# version' wants one word");
-                if (!out.gameVersion.empty()) return fail("a second '# version' line");
-                if (begun) return fail("the '# version' line belongs in the header, before the first event");
-                out.gameVersion = std::string(t[2]);
-            }
-            continue;
-        }
-        std::string why;
-        std::int64_t frame = 0;
-        if (t.size() >= 2 && t[1] == "hash") {
-            ScriptHash h;
-            h.line = lineNo;
-            if (!ParseHash(t, h, why)) return fail(why);
-            out.hashes.push_back(h);
-            frame = h.frame;
-        } else {
-            ScriptEvent e;
-            if (!ParseEvent(t, e, why)) return fail(why);
-            out.events.push_back(e);
-            frame = e.frame;
-        }
-        if (out.replay) {
-            if (!out.seed) return fail("the replay's header has no '# seed' line before its first event");
-            if (!order.Check(frame, t[1] == "hash", why)) return fail(why);
-        }
-        begun = true;
-        out.lastFrame = std::max(out.lastFrame, frame);
-    }
-    if (out.replay && !out.seed) {
-        error = "line " + std::to_string(lineNo) + ": the replay ends without a '# seed' line";
-        return false;
-    }
-    std::stable_sort(out.events.begin(), out.events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-    std::stable_sort(out.hashes.begin(), out.hashes.end(),
-                     [](const ScriptHash& a, const ScriptHash& b) { return a.frame < b.frame; });
-    for (std::size_t i = 1; i < out.hashes.size(); ++i)
-        if (out.hashes[i].frame == out.hashes[i - 1].frame) {
-            const auto later = std::max(out.hashes[i].line, out.hashes[i - 1].line);
-            error = "line " + std::to_string(later) + ": a second hash line for frame " +
-                    std::to_string(out.hashes[i].frame);
-            return false;
-        }
-    return true;
-}
-
-bool ParseReplay(std::string_view text, InputScript& out, std::string& error) {
-    if (!ParseInputScript(text, out, error)) return false;
-    if (!out.replay) {
-        error = "line 1: a replay starts with the line '# zavok replay " + std::to_string(kReplayFormat) + "'";
-        return false;
-    }
-    return true;
-}
 
 void ApplyEvent(const ScriptEvent& e, Platform& pf) {
     InputState& in = pf.Input();
@@ -309,12 +26,6 @@ void ApplyEvent(const ScriptEvent& e, Platform& pf) {
             break;
         case ScriptEvent::Quit: in.quit = true; break;
     }
-}
-
-std::string KeyName(int code) {
-    for (const auto& n : kKeyNames)
-        if (n.code == code) return std::string(n.name);
-    return std::to_string(code);
 }
 
 std::string HashText(std::uint64_t hash) {
@@ -359,9 +70,14 @@ void AppendInputEvents(std::int64_t frame, const InputState& before, const Input
     if (!before.quit && after.quit) line("quit");
 }
 
-ReplayRecorder::ReplayRecorder(std::uint64_t seed, std::string_view gameVersion) {
+std::string OutOfStep(std::int64_t frame, std::uint64_t expected, std::uint64_t found) {
+    return "replay out of step at frame " + std::to_string(frame) + ": hash " + HashText(expected) + " expected, " +
+           HashText(found) + " found";
+}
+
+ReplayRecorder::ReplayRecorder(std::uint64_t seed, std::string_view gameVersion, std::int32_t best) {
     text_ = "# zavok replay " + std::to_string(kReplayFormat) + "\n# seed " + std::to_string(seed) + "\n# version " +
-            std::string(gameVersion) + "\n";
+            std::string(gameVersion) + "\n# best " + std::to_string(best) + "\n";
 }
 
 void ReplayRecorder::BeforeFrame(const InputState& in) {
@@ -373,6 +89,10 @@ void ReplayRecorder::BeforeFrame(const InputState& in) {
 void ReplayRecorder::AfterFrame(const Game& game) {
     if (frame_ % kHashEvery == 0) text_ += std::to_string(frame_) + " hash " + HashText(game.StateHash()) + '\n';
     last_ = game.pf.Input();
+}
+
+void ReplayRecorder::Finish(const Game& game) {
+    text_ += std::to_string(frame_) + " end " + HashText(game.StateHash()) + '\n';
 }
 
 bool LoadReplayFile(const std::string& path, InputScript& out, std::string& error) {
@@ -425,13 +145,11 @@ void ReplayPlayer::BeforeFrame(Platform& pf) {
 
 bool ReplayPlayer::AfterFrame(const Game& game, std::string& error) {
     state_ = game.pf.Input();
-    while (nextHash_ < script_.hashes.size() && script_.hashes[nextHash_].frame < frame_) ++nextHash_;
-    if (nextHash_ == script_.hashes.size() || script_.hashes[nextHash_].frame != frame_) return true;
-    const std::uint64_t want = script_.hashes[nextHash_++].hash;
+    const std::optional<std::uint64_t> want = HashAt(script_, frame_);
+    if (!want) return true;
     const std::uint64_t found = game.StateHash();
-    if (found == want) return true;
-    error = "replay out of step at frame " + std::to_string(frame_) + ": hash " + HashText(want) + " expected, " +
-            HashText(found) + " found";
+    if (found == *want) return true;
+    error = OutOfStep(frame_, *want, found);
     return false;
 }
 

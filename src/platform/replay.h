@@ -1,17 +1,25 @@
 // Replays: the input of a game, frame by frame, as text, with the game's
 // state hash every 300 frames so that a replay that has gone out of step is
-// caught where it happens.
+// caught where it happens, and an end line with the last frame and the
+// state hash after it, so that the whole game is checked and a replay cut
+// short is known for what it is.
 //
 //   # zavok replay 1
 //   # seed 4711
 //   # version 0.1.0
+//   # best 12000
 //   1 tap enter
 //   152 down space
 //   300 hash 0123456789abcdef
+//   412 quit
+//   412 end fedcba9876543210
 //
 // The same lines ("FRAME EVENT [ARGUMENTS]") are the scripted input of
 // zavok-headless. The events of frame N are applied, in file order, just
 // before frame N runs; a hash line holds the state hash after frame N ran.
+// "# best" is the best score the game started with (0 when the line is
+// missing, as in replays made before it was written): a replay is played
+// against that score in memory, never against a best-score file.
 // Free of any backend: the windowed program records and plays replays, the
 // headless one plays and checks them.
 #pragma once
@@ -54,9 +62,11 @@ struct InputScript {
     bool replay = false;
     std::optional<std::uint64_t> seed;  // from a "# seed N" line
     std::string gameVersion;            // from a "# version V" line
+    std::int32_t best = 0;              // from a "# best N" line (replays)
     std::vector<ScriptEvent> events;    // by frame; file order within a frame
     std::vector<ScriptHash> hashes;     // by frame, at most one a frame
-    std::int64_t lastFrame = 0;         // the highest frame of any event or hash line
+    std::optional<ScriptHash> end;      // the "FRAME end HEX16" line, the last of the file
+    std::int64_t lastFrame = 0;         // the highest frame of any event, hash or end line
 };
 
 // Reads a whole script. False when a line cannot be read; the error then
@@ -66,6 +76,21 @@ bool ParseInputScript(std::string_view text, InputScript& out, std::string& erro
 // Reads a replay: a script that must start with the replay header and have
 // a seed. Same errors as ParseInputScript, and these.
 bool ParseReplay(std::string_view text, InputScript& out, std::string& error);
+
+// A replay that can be checked to its end: false, with the reason, when it
+// has no end line (it was cut short, or written before end lines were).
+bool ReplayComplete(const InputScript& script, std::string& why);
+
+// A warning when the replay was recorded by another version of the game
+// (whose play may differ), empty when it is this one's.
+std::string VersionWarning(const InputScript& script, std::string_view running);
+
+// The state hash the script holds for the end of `frame` (a hash line or the
+// end line), if any.
+std::optional<std::uint64_t> HashAt(const InputScript& script, std::int64_t frame);
+
+// "replay out of step at frame N: hash X expected, Y found".
+std::string OutOfStep(std::int64_t frame, std::uint64_t expected, std::uint64_t found);
 
 // Feeds one event to the platform's input.
 void ApplyEvent(const ScriptEvent& e, Platform& pf);
@@ -86,16 +111,19 @@ void AppendInputEvents(std::int64_t frame, const InputState& before, const Input
 
 // Writes the replay of a game as it is played: the header, then around each
 // frame the input that reached the game and, after every 300th frame, the
-// state hash.
+// state hash; the end line when the game is over.
 class ReplayRecorder {
 public:
-    ReplayRecorder(std::uint64_t seed, std::string_view gameVersion);
+    // `best`: the best score the game starts with.
+    ReplayRecorder(std::uint64_t seed, std::string_view gameVersion, std::int32_t best);
 
     // Just before the next frame runs, with the input the game is about to
     // see: its events are written.
     void BeforeFrame(const InputState& in);
     // Just after that frame ran (also when it ended the program).
     void AfterFrame(const Game& game);
+    // After the last frame: the end line.
+    void Finish(const Game& game);
 
     std::int64_t Frame() const { return frame_; }  // the last frame begun
     // The text written since the last call, to be saved by the caller.
@@ -126,17 +154,18 @@ public:
     // Just before the next frame runs: its events are applied.
     void BeforeFrame(Platform& pf);
     // Just after that frame ran. False, with the reason, when the replay's
-    // hash for the frame does not match the game.
+    // hash (or end line) for the frame does not match the game.
     bool AfterFrame(const Game& game, std::string& error);
 
     std::int64_t Frame() const { return frame_; }  // the last frame begun
     std::uint64_t Seed() const { return script_.seed.value_or(1); }  // the header's
+    std::int32_t Best() const { return script_.best; }               // the header's
 
 private:
     InputScript script_;
     InputState state_{};  // the game's input as the replay has made it
     std::int64_t frame_ = 0;
-    std::size_t nextEvent_ = 0, nextHash_ = 0;
+    std::size_t nextEvent_ = 0;
 };
 
 }  // namespace zavok

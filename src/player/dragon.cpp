@@ -22,9 +22,9 @@ void Game::DragonPass() {
     pf.SetRotation(0.0f);
 
     // 2. Wing flap, by the millisecond clock.
-    const auto now = static_cast<std::int32_t>(pf.Millis());
-    if (static_cast<std::int64_t>(now) > static_cast<std::int64_t>(wingClock) + wingDelay) {
-        wingClock = now;
+    const std::uint32_t now = pf.Millis();
+    if (MillisSince(now, static_cast<std::uint32_t>(wingClock)) > wingDelay) {
+        wingClock = static_cast<std::int32_t>(now);
         ++wingFrame;
         if (wingFrame > 3) wingFrame = 0;
     }

@@ -25,9 +25,12 @@ enum class Screen : std::uint8_t { Title, Options, Intro, Level, GameOver, Credi
 const char* ScreenName(Screen s);
 const char* WeaponName(Weapon w);
 
+class BestScoreStore;
+
 struct GameOptions {
     int displayDepth = 0;                // 0 window, 16 full screen
     std::optional<std::uint64_t> seed;   // instead of the millisecond clock
+    BestScoreStore* bestScores = nullptr;  // where the best score is kept; none: "Scores.dat" here
 };
 
 // Pictures and sounds, loaded once at start-up and never freed.
@@ -165,7 +168,7 @@ public:
     void DrawBitmapText(const std::string& text, int x, int y, int step);
     void DrawHud();
     void DrawScanlines(float alpha);
-    std::int32_t ReadBestScore();  // missing or unreadable file: 0
+    std::int32_t ReadBestScore();  // missing or unreadable: 0
 
     // ---- player (src/player) ----
     void DragonPass();

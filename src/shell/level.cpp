@@ -58,9 +58,9 @@ void Game::LevelFrame() {
     pf.SetColour(255, 230, 230);
     // The clock is read anew for each test, so both messages can show in the
     // frame that crosses the 2000 ms mark.
-    const auto sinceStart = [this] { return static_cast<std::int32_t>(pf.Millis()); };
-    if (sinceStart() <= levelStartMs + 2000) DrawBitmapText("READY", 60, 90, 16);
-    if (sinceStart() >= levelStartMs + 2000 && sinceStart() <= levelStartMs + 3000) DrawBitmapText("GO <<", 60, 90, 16);
+    const auto sinceStart = [this] { return MillisSince(pf.Millis(), static_cast<std::uint32_t>(levelStartMs)); };
+    if (sinceStart() <= 2000) DrawBitmapText("READY", 60, 90, 16);
+    if (sinceStart() >= 2000 && sinceStart() <= 3000) DrawBitmapText("GO <<", 60, 90, 16);
     pf.SetColour(255, 255, 255);
     pf.SetAlpha(1.0f);
 

@@ -1,7 +1,6 @@
-// The best-score file "Scores.dat": one signed 32-bit little-endian integer
-// in the working directory.
+// Settling the best score at GAME OVER, against whichever store the game was
+// given: "Scores.dat" in the working directory unless told otherwise.
 #include <cstdio>
-#include <vector>
 
 #include "shell/game.h"
 #include "shell/scores.h"
@@ -9,15 +8,12 @@
 namespace zavok {
 
 namespace {
-constexpr const char* kScoreFile = "Scores.dat";
+
+BestScoreStore& StoreOf(const Game& g) {
+    return g.options.bestScores ? *g.options.bestScores : WorkingDirectoryScores();
 }
 
-std::int32_t Game::ReadBestScore() {
-    std::vector<std::uint8_t> bytes;
-    // A missing or unreadable file counts as an empty one.
-    if (!pf.ReadFile(kScoreFile, bytes)) return 0;
-    return ParseBestScore(bytes);
-}
+}  // namespace
 
 std::int32_t ParseBestScore(std::span<const std::uint8_t> bytes) {
     // A short file lacks its high-order bytes; bytes past the fourth are ignored.
@@ -26,17 +22,45 @@ std::int32_t ParseBestScore(std::span<const std::uint8_t> bytes) {
     return static_cast<std::int32_t>(v);
 }
 
+BestScoreStore& WorkingDirectoryScores() {
+    static ScoreFile here(".");
+    return here;
+}
+
+ScoreSaving ScoreMemory::Offer(std::int32_t score) {
+    if (score <= best_) return {};
+    best_ = score;
+    return {false, true, {}};
+}
+
+std::int32_t Game::ReadBestScore() {
+    const ScoreReading r = StoreOf(*this).Read();
+    return r.kind == ScoreReading::Found ? r.value : 0;
+}
+
 void Game::SettleBestScore() {
-    bestScore = ReadBestScore();
-    if (score > bestScore) {
-        const auto u = static_cast<std::uint32_t>(score);
-        const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                       static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
-        // A failed write leaves the old file whole; the game goes on to GAME OVER.
-        if (!pf.WriteFileReplacing(kScoreFile, bytes))
-            std::fprintf(stderr, "zavok: could not save the best score to %s\n", kScoreFile);
+    BestScoreStore& store = StoreOf(*this);
+    const ScoreReading first = store.Read();
+    if (first.kind == ScoreReading::Unreadable) {
+        // Somebody's record may be in there: it is neither counted nor
+        // replaced. This game shows 0 and leaves the file as it is.
+        bestScore = 0;
+        std::fprintf(stderr, "zavok: cannot read the best score in %s: %s; it is left as it is\n",
+                     store.Name().c_str(), first.why.c_str());
+        return;
     }
-    bestScore = ReadBestScore();
+    bestScore = first.value;
+    if (score > bestScore) {
+        // A failed save leaves the old file whole; the game goes on to GAME OVER.
+        const ScoreSaving saved = store.Offer(score);
+        if (saved.failed)
+            std::fprintf(stderr, "zavok: could not save the best score to %s: %s\n", store.Name().c_str(),
+                         saved.why.c_str());
+    }
+    // Read back: after a record this is the new score, or a higher one that
+    // another game in the same folder saved meanwhile.
+    const ScoreReading again = store.Read();
+    if (again.kind == ScoreReading::Found) bestScore = again.value;
 }
 
 }  // namespace zavok

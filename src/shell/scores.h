@@ -1,12 +1,89 @@
-// The bytes of the best-score file read as a score: a signed 32-bit
-// little-endian integer; a short file lacks its high-order bytes (an empty
-// one is 0) and bytes past the fourth are ignored.
+// The best score and where it is kept.
+//
+// The file "Scores.dat" holds one signed 32-bit little-endian integer; a
+// short file lacks its high-order bytes (an empty one is 0) and bytes past
+// the fourth are ignored. The game reaches it through a store: the file in a
+// folder, or, for a replay, a copy in memory that is never written to disk,
+// so that checking a replay neither depends on nor touches the player's own.
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace zavok {
 
 std::int32_t ParseBestScore(std::span<const std::uint8_t> bytes);
+
+// What a look at the stored best score found.
+struct ScoreReading {
+    enum Kind : std::uint8_t {
+        Found,       // a score (a file of 0 to 4 or more bytes)
+        Missing,     // nothing there yet: counts as 0, and a record creates it
+        Unreadable,  // there, but not to be read: left alone
+    };
+    Kind kind = Missing;
+    std::int32_t value = 0;  // the score when found, else 0
+    std::string why;         // unreadable: the reason, for a message
+};
+
+// What offering a new score came to.
+struct ScoreSaving {
+    bool failed = false;  // a record that should have been saved was not
+    bool written = false;
+    std::string why;      // failed: the reason, for a message
+};
+
+class BestScoreStore {
+public:
+    virtual ~BestScoreStore() = default;
+    virtual ScoreReading Read() = 0;
+    // Keeps `score` if it is greater than the best score stored at this
+    // moment (which may have changed since it was last read).
+    virtual ScoreSaving Offer(std::int32_t score) = 0;
+    // Names the store in messages.
+    virtual std::string Name() const = 0;
+};
+
+// "Scores.dat" in a folder (the working directory unless told otherwise).
+//
+// Read opens without following it into anything but a regular file, never
+// blocks, and takes at most four bytes. Offer takes an advisory lock on
+// "Scores.dat.lock" beside it, reads the file again under the lock, and only
+// for a higher score writes a fresh file under a unique name that cannot be
+// a link and renames it over the old one, then syncs the folder. A file that
+// exists but cannot be read, or may not be written, is never replaced.
+class ScoreFile : public BestScoreStore {
+public:
+    explicit ScoreFile(std::string folder = ".");
+    ScoreReading Read() override;
+    ScoreSaving Offer(std::int32_t score) override;
+    std::string Name() const override;
+
+    static constexpr const char* kFileName = "Scores.dat";
+    static constexpr const char* kLockName = "Scores.dat.lock";
+    // How long Offer waits for another game that holds the lock.
+    static constexpr int kLockWaitMs = 2000;
+
+private:
+    std::string folder_;
+};
+
+// The best score in memory: starts with a value, takes records, never
+// touches a file. Replays are played against it.
+class ScoreMemory : public BestScoreStore {
+public:
+    explicit ScoreMemory(std::int32_t best) : best_(best) {}
+    ScoreReading Read() override { return {ScoreReading::Found, best_, {}}; }
+    ScoreSaving Offer(std::int32_t score) override;
+    std::string Name() const override { return "the replay's best score"; }
+    std::int32_t Best() const { return best_; }
+
+private:
+    std::int32_t best_;
+};
+
+// The store a game uses when it is given none: "Scores.dat" in the working
+// directory.
+BestScoreStore& WorkingDirectoryScores();
 
 }  // namespace zavok

@@ -58,6 +58,8 @@ rec="$work/rec/rec.txt"
 [ "$(sed -n 1p "$rec")" = "# zavok replay 1" ] || fail "the recording does not start with its header: $(head -3 "$rec")"
 sed -n 2p "$rec" | grep -Eq '^# seed [0-9]+$' || fail "no seed on line 2: $(sed -n 2p "$rec")"
 sed -n 3p "$rec" | grep -Eq '^# version [0-9]+\.[0-9]+\.[0-9]+$' || fail "no version on line 3: $(sed -n 3p "$rec")"
+[ "$(sed -n 4p "$rec")" = "# best 0" ] || fail "line 4 is not the best score the game started with: $(sed -n 4p "$rec")"
+tail -n 1 "$rec" | grep -Eq '^[0-9]+ end [0-9a-f]{16}$' || fail "the recording does not end with its end line: $(tail -n 1 "$rec")"
 for event in ' down right$' ' up right$' ' down space$' ' down up$' ' (tap|down) esc$' ' hash [0-9a-f]{16}$'; do
     grep -Eq -- "$event" "$rec" || fail "the recording has no line matching '$event'"
 done
@@ -82,7 +84,12 @@ echo "screens: $path"
 [ "$path" = "title intro level gameover title " ] || fail "the replay went through: $path"
 
 # ---- played back in the window: the real keyboard does not count ----
+# A player's higher best score where it is played back changes nothing and is
+# left as it is; the replay plays against the best score it carries.
 cp "$rec" "$work/replay.txt"
+mkdir -p "$work/replay"
+printf '\x3f\x42\x0f\x00' >"$work/replay/Scores.dat"
+cp "$work/replay/Scores.dat" "$work/best-before"
 start_game "$work/replay" --replay "$work/replay.txt"
 # Into the level, Esc would end the game at once and put it out of step.
 sleep 4.5
@@ -91,6 +98,8 @@ xdotool key Escape
 finish $(( frames / 60 + 10 ))
 [ "$status" -eq 0 ] || fail "the window replay ended with status $status: $(cat "$work/replay/err")"
 [ -s "$work/replay/err" ] && fail "the window replay complained: $(cat "$work/replay/err")"
+cmp -s "$work/replay/Scores.dat" "$work/best-before" || fail "the window replay changed the best-score file"
+[ "$(LC_ALL=C ls "$work/replay")" = "$(printf 'Scores.dat\nerr\nout')" ] || fail "the window replay left files: $(ls "$work/replay")"
 
 # ---- a replay out of step, in the window ----
 first_hash=$(grep -m1 ' hash ' "$rec" | cut -d' ' -f1)
@@ -99,6 +108,23 @@ start_game "$work/bad" --replay "$work/bad.txt"
 finish $(( first_hash / 60 + 10 ))
 [ "$status" -eq 3 ] || fail "a tampered replay ended with status $status"
 grep -q "replay out of step at frame $first_hash" "$work/bad/err" || fail "no out-of-step message: $(cat "$work/bad/err")"
+
+# A replay cut short is refused before any window opens: it cannot be
+# checked to its end.
+head -n -1 "$rec" >"$work/cut.txt"
+"${game_env[@]}" "$zavok" --replay "$work/cut.txt" >"$work/out" 2>"$work/err"
+[ $? -eq 3 ] || fail "a replay without its end line was not refused with status 3"
+grep -q "replay truncated" "$work/err" || fail "the refusal does not say the replay is truncated: $(cat "$work/err")"
+
+# A recording that cannot be written stops the game before it starts.
+started=$(now_ms)
+SDL_VIDEODRIVER=offscreen timeout 60 "${game_env[@]}" "$zavok" --record /dev/full >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "--record /dev/full ended with status $status (124: it played on)"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "--record /dev/full: expected one line, got: $(cat "$work/err")"
+grep -q "cannot write the recording /dev/full: No space left on device" "$work/err" ||
+    fail "--record /dev/full: $(cat "$work/err")"
+echo "--record /dev/full: status 1 after $(( $(now_ms) - started )) ms: $(cat "$work/err")"
 
 # A replay that cannot be read is refused before any window opens.
 printf '# seed 4\n1 tap enter\n' >"$work/plain.txt"

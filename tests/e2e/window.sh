@@ -14,6 +14,27 @@ status=$?
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line on stderr, got: $(cat "$work/err")"
 echo "no display: status $status: $(cat "$work/err")"
 
+# With no display at all SDL falls back on a driver that shows nothing: the
+# game refuses it rather than run unseen for ever... (A runtime folder of its
+# own keeps the Wayland library from complaining that there is none.)
+mkdir -m 700 "$work/runtime"
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy \
+    timeout 60 "${game_env[@]}" "$zavok" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "with DISPLAY unset the game ended with status $status (124: it ran unseen)"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "with DISPLAY unset: expected one line on stderr, got: $(cat "$work/err")"
+grep -q "no display" "$work/err" || fail "with DISPLAY unset: $(cat "$work/err")"
+echo "DISPLAY unset: status $status: $(cat "$work/err")"
+# ... unless it is asked for by name.
+(unset DISPLAY; SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy exec "${game_env[@]}" "$zavok") \
+    >"$work/out" 2>"$work/err" &
+game=$!
+pids+=($game)
+sleep 3
+kill -0 "$game" 2>/dev/null || fail "the offscreen driver asked for by name was refused: $(cat "$work/err")"
+kill "$game"
+wait "$game" 2>/dev/null
+
 "${game_env[@]}" "$zavok" --no-such-option >"$work/out" 2>"$work/err"
 [ $? -eq 2 ] || fail "an unknown option should end with status 2"
 grep -q -- "--no-such-option" "$work/err" || fail "unknown option: not named on stderr"

@@ -29,6 +29,11 @@ grep -q '^usage: zavok' "$work/err" || fail "no usage on stderr after an unknown
 "${game_env[@]}" "$zavok" --record "$work/no-such-dir/rec" >/dev/null 2>"$work/err"
 [ $? -eq 1 ] || fail "--record into a missing folder should end with status 1"
 grep -q "no-such-dir/rec" "$work/err" || fail "--record: $(cat "$work/err")"
+# A data folder that is a link to nothing says so.
+ln -s "$work/gone" "$work/dangling"
+"${game_env[@]}" "$zavok" --data-dir "$work/dangling" >/dev/null 2>"$work/err"
+[ $? -eq 1 ] || fail "--data-dir on a dangling link should end with status 1"
+grep -q "is a link to $work/gone, which does not exist" "$work/err" || fail "--data-dir on a dangling link: $(cat "$work/err")"
 
 # ---- a private X server ----
 require Xvfb xdotool import convert identify compare

@@ -7,10 +7,12 @@
 //     from 1, keys, buttons and axes in range, axis readings from -1 to 1),
 //     sorted by frame; applying them all to a platform is safe;
 //     hash lines are in frame order, one a frame at most, and no event or
-//     hash stands past the last frame it reports;
+//     hash stands past the last frame it reports; an end line, when there is
+//     one, is that last frame;
 //   - written out again in the documented form, a script that is not a
 //     replay reads back the same;
-//   - what the replay reader takes, the script reader takes the same way.
+//   - what the replay reader takes, the script reader takes the same way,
+//     with the same best score and end line.
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +55,7 @@ std::string Write(const zavok::InputScript& s) {
         out += "\n";
     }
     for (const zavok::ScriptHash& h : s.hashes) out += std::to_string(h.frame) + " hash " + zavok::HashText(h.hash) + "\n";
+    if (s.end) out += std::to_string(s.end->frame) + " end " + zavok::HashText(s.end->hash) + "\n";
     return out;
 }
 
@@ -115,9 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const ScriptEvent& e : script.events)
         if (e.frame > script.lastFrame) Broken("an event past the last frame");
+    if (script.end && script.end->frame != script.lastFrame) Broken("the end line is not the last frame");
+    const auto sameEnd = [](const zavok::InputScript& a, const zavok::InputScript& b) {
+        return a.end.has_value() == b.end.has_value() &&
+               (!a.end || (a.end->frame == b.end->frame && a.end->hash == b.end->hash));
+    };
     if (isReplay) {
         if (!replay.replay || !replay.seed || replay.events.size() != script.events.size() ||
-            replay.hashes.size() != script.hashes.size())
+            replay.hashes.size() != script.hashes.size() || replay.best != script.best || !sameEnd(replay, script))
             Broken("the replay reader and the script reader disagree");
         return 0;
     }
@@ -126,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zavok::InputScript again;
     if (!zavok::ParseInputScript(Write(script), again, error)) Broken("its own events written out are refused");
     if (again.seed != script.seed || again.events.size() != script.events.size() ||
-        again.hashes.size() != script.hashes.size())
+        again.hashes.size() != script.hashes.size() || !sameEnd(again, script))
         Broken("written out, it reads back other");
     for (std::size_t i = 0; i < script.hashes.size(); ++i)
         if (again.hashes[i].frame != script.hashes[i].frame || again.hashes[i].hash != script.hashes[i].hash)

@@ -184,11 +184,12 @@ TEST(ScreenshotTest, TheFolderIsThePicturesFolderOrHome) {
     char home[] = "/tmp/zavok-home-XXXXXX";
     ASSERT_NE(mkdtemp(home), nullptr);
     const std::string missing = std::string(pictures) + "/gone";
-    EXPECT_EQ(ScreenshotFolder(pictures, home), pictures);
-    EXPECT_EQ(ScreenshotFolder(missing.c_str(), home), home) << "a pictures folder that does not exist";
-    EXPECT_EQ(ScreenshotFolder("", home), home);
-    EXPECT_EQ(ScreenshotFolder(nullptr, home), home);
-    EXPECT_EQ(ScreenshotFolder(nullptr, nullptr), ".");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(ScreenshotFolders({pictures, home, ""}), (V{pictures, home}));
+    EXPECT_EQ(ScreenshotFolders({missing, home, ""}), V{home}) << "a pictures folder that does not exist";
+    EXPECT_EQ(ScreenshotFolders({"", home, ""}), V{home});
+    EXPECT_EQ(ScreenshotFolders({home, home, ""}), V{home});
+    EXPECT_EQ(ScreenshotFolders({"", "", ""}), V{"."});
     rmdir(pictures);
     rmdir(home);
 }

@@ -24,7 +24,8 @@
 //     level only, never twice;
 //   - "Scores.dat" (in a fresh temporary folder) holds exactly the best score
 //     of the games that ended in GAME OVER: 4 bytes, little-endian; before the
-//     first record there is no file at all.
+//     first record there is no file at all; no temporary file is left beside
+//     it (only its lock file).
 // Exit status 0 when every check held, 1 at the first that did not (with the
 // frame, the seed and what went wrong), 2 for a bad option.
 #include <sys/resource.h>
@@ -338,7 +339,13 @@ private:
         if (file != want)
             return Fail(std::string("Scores.dat ") + (file ? "holds " + std::to_string(file->size()) + " bytes" : "is missing") +
                         ", expected " + (want ? std::to_string(*expectedBest_) : std::string("no file")));
-        if (fs::exists("Scores.dat.tmp")) return Fail("a temporary file was left beside Scores.dat");
+        if (before == Screen::Level && after == Screen::GameOver) {
+            // Nothing but the file and its lock file is left in the folder.
+            for (const auto& entry : fs::directory_iterator(".")) {
+                const std::string name = entry.path().filename().string();
+                if (name != "Scores.dat" && name != "Scores.dat.lock") return Fail(name + " was left beside Scores.dat");
+            }
+        }
 
         pf.TakeFrame();
         if (!running) {

@@ -7,6 +7,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/replay.h"
+#include "shell/scores.h"
 
 namespace zavok::bot {
 
@@ -557,19 +558,18 @@ RunSummary PlayHeadless(Autoplayer& bot, std::uint64_t seed, std::int64_t maxFra
 
 RunSummary RecordReplay(Autoplayer& bot, std::uint64_t seed, std::int64_t maxFrames, const std::string& gameVersion,
                         std::string& text) {
+    // The game starts with the best score of the working directory's file.
+    const ScoreReading best = WorkingDirectoryScores().Read();
     text = "# zavok replay " + std::to_string(kReplayFormat) + "\n# seed " + std::to_string(seed) + "\n# version " +
-           gameVersion + "\n# played by the " + StrategyName(bot.Options().strategy) + " bot\n";
-    std::int64_t hashed = 0;
+           gameVersion + "\n# best " + std::to_string(best.kind == ScoreReading::Found ? best.value : 0) +
+           "\n# played by the " + StrategyName(bot.Options().strategy) + " bot\n";
     std::uint64_t last = 0;
     const RunSummary sum = PlayHeadless(bot, seed, maxFrames, [&](std::int64_t frame, const auto& events, const Game& g) {
         for (const BotEvent& e : events) text += std::to_string(frame) + " " + e.Text() + "\n";
         last = g.StateHash();
-        if (frame % kHashEvery == 0) {
-            text += std::to_string(frame) + " hash " + HashText(last) + "\n";
-            hashed = frame;
-        }
+        if (frame % kHashEvery == 0) text += std::to_string(frame) + " hash " + HashText(last) + "\n";
     });
-    if (sum.frames > 0 && hashed != sum.frames) text += std::to_string(sum.frames) + " hash " + HashText(last) + "\n";
+    if (sum.frames > 0) text += std::to_string(sum.frames) + " end " + HashText(last) + "\n";
     return sum;
 }
 

@@ -115,9 +115,9 @@ using FrameSink = std::function<void(std::int64_t frame, const std::vector<BotEv
 // The best-score file is read and written in the working directory.
 RunSummary PlayHeadless(Autoplayer& bot, std::uint64_t seed, std::int64_t maxFrames, const FrameSink& sink = {});
 
-// The same game written as a replay: the header (format, seed, version),
-// the bot's events, a hash line after every 300th frame and one after the
-// last frame.
+// The same game written as a replay: the header (format, seed, version, the
+// best score in the working directory's file), the bot's events, a hash line
+// after every 300th frame and the end line after the last frame.
 RunSummary RecordReplay(Autoplayer& bot, std::uint64_t seed, std::int64_t maxFrames, const std::string& gameVersion,
                         std::string& text);
 

@@ -9,6 +9,11 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/input_script.h"
 #include "shell/game.h"
+#include "shell/scores.h"
+
+#ifndef ZAVOK_VERSION
+#define ZAVOK_VERSION "unknown"
+#endif
 
 namespace zavok {
 
@@ -144,6 +149,15 @@ int RunHeadless(int argc, char** argv) {
             std::fprintf(stderr, "zavok-headless: %s %s\n", what, error.c_str());
             return 2;
         }
+        // A replay cut short would verify as the shorter game it now is.
+        if (opt.verify && !ReplayComplete(script, error)) {
+            std::fprintf(stderr, "zavok-headless: %s\n", error.c_str());
+            return 3;
+        }
+        if (opt.verify) {
+            const std::string warning = VersionWarning(script, ZAVOK_VERSION);
+            if (!warning.empty()) std::fprintf(stderr, "zavok-headless: %s\n", warning.c_str());
+        }
     }
 
     std::FILE* dumpFile = nullptr;
@@ -159,6 +173,10 @@ int RunHeadless(int argc, char** argv) {
     platform.recordDraws = opt.draws;  // recording every drawing costs time
     GameOptions gameOptions;
     gameOptions.seed = opt.seed ? *opt.seed : (script.seed ? *script.seed : 1);
+    // A replay plays against the best score it was recorded with, in memory:
+    // the player's own file neither changes its play nor is touched by it.
+    ScoreMemory replayBest(script.best);
+    if (script.replay) gameOptions.bestScores = &replayBest;
     Game game(platform, gameOptions);
     if (!game.Startup()) {
         std::fprintf(stderr, "zavok-headless: start-up failed\n");
@@ -171,7 +189,7 @@ int RunHeadless(int argc, char** argv) {
     {
         std::optional<DumpWriter> dump;
         if (dumpFile) dump.emplace(dumpFile);
-        std::size_t next = 0, nextHash = 0;
+        std::size_t next = 0;
         std::int64_t frame = 0;
         bool ended = false, outOfStep = false;
         // What start-up played is reported with frame 1. A replay being
@@ -184,16 +202,10 @@ int RunHeadless(int argc, char** argv) {
             ended = !game.Step();
             if (dump && frame >= opt.from) dump->Frame(frame, ScreenName(running), game, platform, opt.draws);
             platform.TakeFrame();
-            while (nextHash < script.hashes.size() && script.hashes[nextHash].frame < frame) ++nextHash;
-            if (nextHash < script.hashes.size() && script.hashes[nextHash].frame == frame) {
-                const std::uint64_t found = game.StateHash();
-                if (found != script.hashes[nextHash].hash) {
-                    std::fprintf(stderr, "zavok-headless: replay out of step at frame %lld: hash %s expected, %s found\n",
-                                 static_cast<long long>(frame), HashText(script.hashes[nextHash].hash).c_str(),
-                                 HashText(found).c_str());
-                    outOfStep = true;
-                    break;
-                }
+            if (const auto want = HashAt(script, frame); want && *want != game.StateHash()) {
+                std::fprintf(stderr, "zavok-headless: %s\n", OutOfStep(frame, *want, game.StateHash()).c_str());
+                outOfStep = true;
+                break;
             }
             if (ended) break;
         }

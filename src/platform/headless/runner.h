@@ -25,8 +25,11 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
 
 // The program: 0 when the game ended by itself or the frame count was
 // reached, 2 for a bad option or an unreadable input line, 3 when a replay's
-// hash line does not match the game after its frame (or, with --verify, the
-// game ended before the replay did).
+// hash line (or end line) does not match the game after its frame, or, with
+// --verify, the game ended before the replay did or the replay has no end
+// line. A replay (a script with the replay header) is played against the
+// best score of its header, in memory; other input uses "Scores.dat" in the
+// working directory, as the game does.
 int RunHeadless(int argc, char** argv);
 
 }  // namespace zavok

@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_main.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,7 +13,9 @@
 #include "platform/sdl/options.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/stats.h"
+#include "platform/sdl/video_driver.h"
 #include "shell/game.h"
+#include "shell/scores.h"
 
 #ifndef ZAVOK_VERSION
 #define ZAVOK_VERSION "unknown"
@@ -20,13 +25,32 @@ namespace zavok {
 
 namespace {
 
+// Why a data folder that could not be made is not there: a link (the folder
+// itself or one above it) to something that does not exist, or a file in
+// the way. Empty when neither.
+std::string WhyNoFolder(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+        if (fs::is_symlink(fs::symlink_status(p, ec)) && !fs::exists(p, ec)) {
+            const fs::path to = fs::read_symlink(p, ec);
+            return (p == dir ? "it" : p.string()) + " is a link to " + to.string() + ", which does not exist";
+        }
+        if (fs::exists(p, ec) && !fs::is_directory(p, ec)) return (p == dir ? "it" : p.string()) + " is not a folder";
+        if (p == p.parent_path()) break;
+    }
+    return {};
+}
+
 // Makes `dir` (with its parents) and goes into it. False with a message.
 bool EnterDataDir(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!ec) std::filesystem::current_path(dir, ec);
     if (ec) {
-        std::fprintf(stderr, "zavok: cannot use the data folder %s: %s\n", dir.c_str(), ec.message().c_str());
+        std::string why = WhyNoFolder(dir);
+        if (why.empty()) why = ec.message();
+        std::fprintf(stderr, "zavok: cannot use the data folder %s: %s\n", dir.c_str(), why.c_str());
         return false;
     }
     return true;
@@ -66,6 +90,12 @@ int RunSdl(int argc, char** argv, int displayDepth) {
             std::fprintf(stderr, "zavok: %s\n", error.c_str());
             return 2;
         }
+        if (!ReplayComplete(script, error)) {
+            std::fprintf(stderr, "zavok: %s\n", error.c_str());
+            return 3;
+        }
+        if (const std::string warning = VersionWarning(script, ZAVOK_VERSION); !warning.empty())
+            std::fprintf(stderr, "zavok: %s\n", warning.c_str());
         replay.emplace(std::move(script));
     }
     std::FILE* recordFile = nullptr;
@@ -86,21 +116,34 @@ int RunSdl(int argc, char** argv, int displayDepth) {
         std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
         return 1;
     }
+    if (!VideoDriverShowsTheGame(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"), error)) {
+        std::fprintf(stderr, "zavok: %s\n", error.c_str());
+        return 1;
+    }
     // A recorded game needs its seed written down: read the clock once.
     std::optional<std::uint64_t> seed;
     if (replay) seed = replay->Seed();
     if (recordFile) seed = SDL_GetTicks();
-    Game game(platform, GameOptions{displayDepth, seed});
+    // A replay plays against the best score it was recorded with, in memory.
+    std::optional<ScoreMemory> replayBest;
+    if (replay) replayBest.emplace(replay->Best());
+    Game game(platform, GameOptions{displayDepth, seed, replayBest ? &*replayBest : nullptr});
     std::optional<ReplayRecorder> recorder;
     bool recordFailed = false;
     const auto save = [&] {  // what the recorder wrote so far, kept at once
         const std::string text = recorder->TakeText();
-        if (!recordFailed && !text.empty())
-            recordFailed = std::fwrite(text.data(), 1, text.size(), recordFile) != text.size() || std::fflush(recordFile) != 0;
+        if (recordFailed || text.empty()) return !recordFailed;
+        recordFailed = std::fwrite(text.data(), 1, text.size(), recordFile) != text.size() || std::fflush(recordFile) != 0;
+        if (recordFailed)
+            std::fprintf(stderr, "zavok: cannot write the recording %s: %s\n", options.recordPath.c_str(),
+                         std::strerror(errno));
+        return !recordFailed;
     };
     if (recordFile) {
-        recorder.emplace(*seed, ZAVOK_VERSION);
-        save();
+        // The game starts with the best score of the file it plays against.
+        const ScoreReading best = WorkingDirectoryScores().Read();
+        recorder.emplace(*seed, ZAVOK_VERSION, best.kind == ScoreReading::Found ? best.value : 0);
+        if (!save()) return 1;  // nowhere to record to: not worth a game
     }
     if (!game.Startup()) {
         // A missing picture has been reported by the start-up itself.
@@ -143,12 +186,15 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     }
     if (status == 0) status = game.exitStatus;
     if (recordFile) {
-        recordFailed = std::fclose(recordFile) != 0 || recordFailed;
+        // A failure later in the game has been reported when it came; the
+        // game went on unrecorded.
+        recorder->Finish(game);
+        save();
+        const bool closed = std::fclose(recordFile) == 0;
         recordFile = nullptr;
-        if (recordFailed) {
+        if (!closed && !recordFailed)
             std::fprintf(stderr, "zavok: cannot write the recording %s\n", options.recordPath.c_str());
-            if (status == 0) status = 1;
-        }
+        if ((!closed || recordFailed) && status == 0) status = 1;
     }
     if (stats) {
         if (!stats->Write(statsPath)) std::fprintf(stderr, "zavok: cannot write the statistics to %s\n", statsPath.c_str());

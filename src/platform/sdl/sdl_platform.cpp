@@ -723,18 +723,12 @@ std::string SdlPlatform::SaveScreenshot() {
         return {};
     }
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    const std::string folder = ScreenshotFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"));
     const std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    const std::string path = ScreenshotPath(folder, local, [](const std::string& p) {
-        struct stat st {};
-        return stat(p.c_str(), &st) == 0;
-    });
-    if (!WriteRgbaPng(path, rgba, width_, height_)) {
-        error_ = "cannot write " + path;
-        return {};
-    }
+    std::string note;
+    const std::string path = SaveScreenshotPng(rgba, width_, height_, local, UserFolders::FromEnvironment(), note, error_);
+    if (!note.empty()) std::fprintf(stderr, "zavok: %s\n", note.c_str());
     return path;
 }
 
