@@ -39,8 +39,13 @@ int ReportUsageError(std::string_view program, std::string_view error) {
     return 2;
 }
 
-std::string UnexpectedArgument(std::string_view arg) {
-    return "unexpected argument '" + std::string(arg) + "': no file names are taken";
+bool OptionsEnd(int i, int argc, const char* const* argv, std::string& error) {
+    const std::string_view arg = argv[i];
+    if (arg != "--" && arg.starts_with("-") && arg != "-") return false;
+    const int extra = arg == "--" ? i + 1 : i;
+    error.clear();
+    if (extra < argc) error = "unexpected argument '" + std::string(argv[extra]) + "': no file names are taken";
+    return true;
 }
 
 }  // namespace zavok

@@ -24,8 +24,9 @@ int PrintInfo(std::string_view program, std::string_view text);
 // error, instead of the whole help. Returns the exit status for it, 2.
 int ReportUsageError(std::string_view program, std::string_view error);
 
-// The message for an argument after the options (after "--", or one that
-// does not begin with '-'): neither program takes any.
-std::string UnexpectedArgument(std::string_view arg);
+// Whether the options end at argv[i]: at "--", or at an argument that is
+// not an option. Neither program takes anything after its options, so then
+// `error` says what was given, or is empty when nothing follows the "--".
+bool OptionsEnd(int i, int argc, const char* const* argv, std::string& error);
 
 }  // namespace zavok

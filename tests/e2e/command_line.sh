@@ -15,6 +15,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # run PROGRAM ARGS...: status, out and err of one run; standard output goes
 # to $to when a case sets it.
 run() {
+    rm -f "$work/out"
     "${game_env[@]}" "$@" </dev/null >"${to:-$work/out}" 2>"$work/err"
     status=$?
     out=$(cat "$work/out" 2>/dev/null)
@@ -27,7 +28,6 @@ nl=$'\n'
 for program in "$zavok" "$(dirname "$zavok")/zavok-fullscreen" "$headless"; do
     name=$(basename "$program")
     try="Try '$name --help'."
-    rm -f "$work/out"
     # The table: what is given; the status; what standard output begins with
     # (a regular expression, NL for a line break; empty: nothing at all);
     # the first line on standard error after "NAME: " (a regular expression;

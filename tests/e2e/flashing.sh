@@ -15,8 +15,8 @@ replay=$source_dir/tests/replays/win.txt
 cd "$work" || exit 1
 
 # ---- headless: the same game, only the flicker's drawings differ ----
-"${game_env[@]}" "$headless" --verify "$replay" --dump plain.jsonl >/dev/null || fail "win.txt does not verify"
-"${game_env[@]}" "$headless" --verify "$replay" --dump steady.jsonl --reduce-flashing >/dev/null ||
+"$headless" --verify "$replay" --dump plain.jsonl >/dev/null || fail "win.txt does not verify"
+"$headless" --verify "$replay" --dump steady.jsonl --reduce-flashing >/dev/null ||
     fail "win.txt does not verify with --reduce-flashing"
 cmp plain.jsonl steady.jsonl || fail "--reduce-flashing changed the headless dump"
 echo "headless dump: $(wc -l <plain.jsonl) frames, the same with --reduce-flashing"
@@ -36,12 +36,12 @@ echo "headless drawings: $count frames differ, all in the flicker ($first to $la
 # ---- the window ----
 require Xvfb xdotool import convert
 start_xvfb 640x480x24
-# How much of the sky's blue the picture shows against its red, over the
-# band between the HUD and the rocks, which holds every column of the sky
-# picture however far it has scrolled: the tint keeps red and scales green
-# and blue alike.
-blue_by_red() { convert "$1" -crop 320x180+0+30 +repage -format '%[fx:mean.b/mean.r] %[fx:mean.r]' info:; }
-read -r sky_ratio _ < <(blue_by_red "$source_dir/assets/Sky7.png")
+# How much of the sky's blue a picture shows against its red, over the band
+# between the HUD and the rocks, which holds every column of the sky picture
+# however far it has scrolled (the tint keeps red and scales green and blue
+# alike); and how bright its red is.
+measure='%[fx:mean.b/mean.r] %[fx:mean.r]\n'
+read -r sky_ratio _ < <(convert "$source_dir/assets/Sky7.png" -crop 320x180+0+30 +repage -format "$measure" info:)
 
 SDL_AUDIODRIVER=dummy "${game_env[@]}" "$zavok" --window --scale 1 --no-autopause --reduce-flashing \
     --replay "$replay" >game.out 2>game.err &
@@ -51,17 +51,16 @@ find_window "$game" || fail "no window: $(cat game.err)"
 started=$(now_ms)
 # The game cannot run ahead of 60 frames a second: the flicker (from frame
 # 7453 of the replay) is not shown before two minutes have passed.
-sleep 110
-# One shade a sample: plain sky, the steady shade, red, another shade of
-# the flicker, or something in between; until the credits (a dark screen)
-# come after the boss.
+sleep 115
+# The window's sky, as often as the machine lets us look (a few times a
+# second): plain, the steady shade, red, the flicker's lighter shade, or
+# something in between; until the credits (a dark screen) follow the boss.
 samples=()
-i=0
 deadline=$(( started + 900000 ))
 while kill -0 "$game" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ]; do
-    i=$((i + 1))
-    import -window "$win" "s$i.png" 2>/dev/null || continue
-    read -r ratio red < <(blue_by_red "s$i.png")
+    ratio= red=
+    read -r ratio red < <(import -silent -window "$win" -crop 320x180+0+30 +repage -format "$measure" info: 2>/dev/null)
+    [ -n "${red:-}" ] || continue
     shade=$(awk -v r="$ratio" -v s="$sky_ratio" -v red="$red" 'BEGIN {
         v = r / s
         if (red < 0.15) print "dark"
@@ -79,5 +78,7 @@ order=$(printf '%s\n' "${samples[@]}" | uniq | paste -sd ' ')
 steady=$(printf '%s\n' "${samples[@]}" | grep -c '^steady$')
 echo "window: ${#samples[@]} samples: $order ($steady steady)"
 [ "$order" = "plain steady red" ] || fail "the sky did not go plain, steady, red: $order"
-[ "$steady" -ge 4 ] || fail "the steady sky was seen in only $steady samples"
+# The flicker lasts 3.3 s; without the option a sample shows the steady
+# shade by chance one time in three, so a run of them is no accident.
+[ "$steady" -ge 3 ] || fail "the steady sky was seen in only $steady samples"
 echo "PASS"

@@ -25,8 +25,10 @@ deb=$(ls "$work"/zavok_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "no zavok_*.deb made: $(tail -5 "$work/cpack.log")"
 echo "package: $(basename "$deb")"
 
-# ---- lintian, as pedantic as it goes ----
-lintian --pedantic --display-info --display-experimental --tag-display-limit 0 --fail-on none \
+# ---- lintian, pedantic and with its hints ----
+# (Not its experimental tags: they would only ask for /usr/libexec instead of
+# /usr/lib/zavok, which Debian allows both.)
+lintian --pedantic --display-info --tag-display-limit 0 --fail-on none \
     "$deb" >"$work/lintian" 2>"$work/lintian.err" || fail "lintian did not run: $(cat "$work/lintian.err")"
 cat "$work/lintian"
 grep -q '^[EW]: ' "$work/lintian" && fail "lintian finds errors or warnings"

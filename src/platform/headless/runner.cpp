@@ -82,10 +82,8 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
     out = HeadlessOptions{};
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg == "--" || !arg.starts_with("-") || arg == "-") {
-            const int extra = arg == "--" ? i + 1 : i;
-            if (extra >= argc) break;
-            error = UnexpectedArgument(argv[extra]);
+        if (OptionsEnd(i, argc, argv, error)) {
+            if (error.empty()) break;
             return false;
         }
         std::string_view value;

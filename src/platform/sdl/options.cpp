@@ -1,9 +1,9 @@
 #include "platform/sdl/options.h"
 
 #include <charconv>
+#include <string_view>
 
 #include "platform/command_line.h"
-#include <string_view>
 
 namespace zavok {
 
@@ -23,10 +23,8 @@ bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::st
     out = SdlOptions{};
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg == "--" || !arg.starts_with("-") || arg == "-") {
-            const int extra = arg == "--" ? i + 1 : i;
-            if (extra >= argc) break;
-            error = UnexpectedArgument(argv[extra]);
+        if (OptionsEnd(i, argc, argv, error)) {
+            if (error.empty()) break;
             return false;
         }
         // "--name=value" is the same as "--name value".
