@@ -182,7 +182,9 @@ TEST(HeadlessOptions, BadOptionsAreRefused) {
         {"--seed"},          {"--seed", "-1"},       {"--seed", "12x"},   {"--seed", "99999999999999999999"},
         {"--frames", "-5"},  {"--frames", ""},        {"--from", "-1"},    {"--clock-start", "4294967296"},
         {"--clock-start", "-1"}, {"--bogus"},         {"stray"},           {"--draws=1"},
-        {"--input"},         {"--dump="},             {"-frames", "3"},
+        {"--input"},         {"--dump="},             {"-frames", "3"},      {"-"},
+        {"--", "--help"},    {"--frames", "3", "--", "x"},                   {"--version=1"},
+        {"--reduce-flashing=yes"},
     };
     for (auto args : bad) {
         args.insert(args.begin(), "zavok-headless");
@@ -193,7 +195,8 @@ TEST(HeadlessOptions, BadOptionsAreRefused) {
         EXPECT_FALSE(error.empty());
     }
     std::vector<std::string> good = {"zavok-headless", "--seed=18446744073709551615", "--frames", "0", "--draws",
-                                     "--from", "3", "--clock-start", "4294967295", "--input", "-", "--dump", "out"};
+                                     "--from", "3", "--clock-start", "4294967295", "--input", "-", "--dump", "out",
+                                     "--reduce-flashing", "-h", "--version", "--"};
     auto argv = Argv(good);
     HeadlessOptions o;
     std::string error;
@@ -205,6 +208,13 @@ TEST(HeadlessOptions, BadOptionsAreRefused) {
     EXPECT_EQ(o.clockStart, 4294967295u);
     EXPECT_EQ(*o.input, "-");
     EXPECT_EQ(*o.dump, "out");
+    EXPECT_TRUE(o.reduceFlashing);
+    EXPECT_TRUE(o.help);
+    EXPECT_TRUE(o.version);
+    std::vector<std::string> none = {"zavok-headless"};
+    auto noArgv = Argv(none);
+    ASSERT_TRUE(ParseHeadlessOptions(1, noArgv.data(), o, error));
+    EXPECT_FALSE(o.reduceFlashing || o.help || o.version);
 }
 
 // ---- the program ----

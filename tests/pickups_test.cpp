@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -187,6 +188,44 @@ TEST_F(SceneryTest, FlickerStartsAt7300AndShowsFromTheNextFrameUntilTheBoss) {
     }
     EXPECT_EQ(seen, (std::set<int>{0, 150, 200}));
     EXPECT_GT(seenLate.size(), 1u);  // still flickering after 7400
+}
+
+// Asked for less flashing, the game draws every frame of the flicker in one
+// shade, and picks and keeps the same tints from the same random numbers.
+TEST_F(SceneryTest, LessFlashingDrawsTheFlickerInOneShadeAndPicksTheSame) {
+    struct Seen {
+        std::vector<int> drawn, picked;
+        std::uint64_t random = 0;
+    };
+    const auto watch = [&](bool reduceFlashing) {
+        g().options.reduceFlashing = reduceFlashing;
+        g().rng.Seed(99);
+        g().skyTint[1] = g().skyTint[2] = 255;
+        Seen seen;
+        for (int frame = 7295; frame < 7510; ++frame) {
+            g().levelFrame = frame;
+            platform->TakeFrame();
+            g().SceneryPass();
+            for (const auto& d : ImageDraws("Sky7.png")) {
+                EXPECT_EQ(d.state.r, 255);
+                EXPECT_EQ(d.state.g, d.state.b);
+            }
+            seen.drawn.push_back(ImageDraws("Sky7.png").at(0).state.g);
+            seen.picked.push_back(g().skyTint[1]);
+        }
+        seen.random = g().rng.State();
+        return seen;
+    };
+    const Seen plain = watch(false);
+    const Seen steady = watch(true);
+    EXPECT_EQ(steady.picked, plain.picked);
+    EXPECT_EQ(steady.random, plain.random);
+    EXPECT_EQ(plain.drawn[7301 - 7295], plain.picked[7300 - 7295]) << "without it the picks are drawn";
+    for (int frame = 7295; frame < 7510; ++frame) {
+        const int want = frame <= 7300 ? 255 : frame <= 7500 ? 150 : 0;
+        EXPECT_EQ(steady.drawn[static_cast<std::size_t>(frame - 7295)], want) << "frame " << frame;
+    }
+    EXPECT_EQ(platform->State().g, 255) << "the colour is set back to white";
 }
 
 TEST_F(SceneryTest, RedFrom7500WhateverTheFlickerPicked) {

@@ -809,7 +809,7 @@ TEST_F(ReplayRun, DamagedAndHostileFilesEndWithTheLineNamed) {
     for (const char* args : {"--verify", "--verify x --input y", "--verify x --seed 3", "--verify="}) {
         const RunResult bad = Exec(args);
         EXPECT_EQ(bad.status, 2) << args;
-        EXPECT_NE(bad.err.find("usage:"), std::string::npos) << args;
+        EXPECT_NE(bad.err.find("\nTry 'zavok-headless --help'.\n"), std::string::npos) << args;
     }
     const RunResult missing = Exec("--verify '" + Path("no-such-file.txt") + "'");
     EXPECT_EQ(missing.status, 2);

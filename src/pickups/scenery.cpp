@@ -15,13 +15,26 @@ void ScrollLayer(std::int32_t (&copies)[2], std::int32_t speed) {
     }
 }
 
+// The green and blue of the tint the flickering sky is drawn with when the
+// player has asked for less flashing: the middle one of the flicker's own.
+constexpr int kSteadyFlickerShade = 150;
+
 }  // namespace
+
+// The flicker repaints the whole screen up to 60 times a second, far past what
+// is safe for players sensitive to flashing lights. With less flashing asked
+// for, every frame of it shows one steady tint instead of what was picked.
+int Game::SkyShadeDrawn() const {
+    const bool flickerShown = levelFrame > 7300 && levelFrame <= 7500;
+    if (options.reduceFlashing && flickerShown) return kSteadyFlickerShade;
+    return skyTint[1];
+}
 
 void Game::SceneryPass() {
     pf.SetBlend(Blend::Alpha);
 
     // The sky, under the tint picked in the previous frame.
-    pf.SetColour(skyTint[0], skyTint[1], skyTint[2]);
+    pf.SetColour(skyTint[0], SkyShadeDrawn(), SkyShadeDrawn());
     pf.DrawImage(*assets.sky, 0, static_cast<float>(skyX[0]), 0.0f);
     pf.DrawImage(*assets.sky, 0, static_cast<float>(skyX[1]), 0.0f);
     pf.SetColour(255, 255, 255);

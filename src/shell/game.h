@@ -31,6 +31,10 @@ struct GameOptions {
     int displayDepth = 0;                // 0 window, 16 full screen
     std::optional<std::uint64_t> seed;   // instead of the millisecond clock
     BestScoreStore* bestScores = nullptr;  // where the best score is kept; none: "Scores.dat" here
+    // Only for drawing: the sky that flickers before the boss is drawn with
+    // one steady tint. The flicker itself (its random picks, skyTint) runs on
+    // unchanged, so the game plays exactly the same with or without it.
+    bool reduceFlashing = false;
 };
 
 // Pictures and sounds, loaded once at start-up and never freed.
@@ -183,6 +187,7 @@ public:
 
     // ---- pickups, effects and scenery (src/pickups) ----
     void SceneryPass();
+    int SkyShadeDrawn() const;  // the green and blue the sky is drawn with
     void ExplosionPass();
     void FruitPass();
     void ItemPass();

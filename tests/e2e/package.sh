@@ -1,8 +1,10 @@
 #!/bin/bash
 # The Debian package: made with CPack in the build folder of the programs
-# given; its contents are checked with dpkg-deb. Installing it for real (and
-# starting the installed game) happens only as root with
-# ZAVOK_TEST_PACKAGE_INSTALL=1, as on CI.
+# given, checked by lintian (any error or warning fails; outside the
+# sanitizer build, any tag at all), by the desktop-entry and AppStream
+# validators and, in the programs, by hardening-check; its contents with
+# dpkg-deb. Installing it for real (and starting the installed game) happens
+# only as root with ZAVOK_TEST_PACKAGE_INSTALL=1, as on CI.
 # Usage: package.sh <zavok> [<zavok-headless>]
 set -u
 zavok=$(realpath "$1")
@@ -12,52 +14,108 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 [ -f "$build/CPackConfig.cmake" ] || fail "no CPackConfig.cmake in $build"
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian hardening-check desktop-file-validate appstreamcli appstream-util; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
+sanitized=no
+grep -q '^ZAVOK_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" && sanitized=yes
 (cd "$build" && cpack -G DEB --config CPackConfig.cmake -B "$work") >"$work/cpack.log" 2>&1 ||
     fail "cpack failed: $(tail -20 "$work/cpack.log"; tail -20 "$work"/_CPack_Packages/*/DEB/PreinstallOutput.log 2>/dev/null)"
 deb=$(ls "$work"/zavok_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "no zavok_*.deb made: $(tail -5 "$work/cpack.log")"
 echo "package: $(basename "$deb")"
 
+# ---- lintian, pedantic and with its hints ----
+# (Not its experimental tags: they would only ask for /usr/libexec instead of
+# /usr/lib/zavok, which Debian allows both.)
+lintian --pedantic --display-info --tag-display-limit 0 --fail-on none \
+    "$deb" >"$work/lintian" 2>"$work/lintian.err" || fail "lintian did not run: $(cat "$work/lintian.err")"
+cat "$work/lintian"
+grep -q '^[EW]: ' "$work/lintian" && fail "lintian finds errors or warnings"
+if [ "$sanitized" = no ] && grep -q '^[A-Z]: ' "$work/lintian"; then
+    fail "lintian has something to say about the package"
+fi
+[ -s "$work/lintian" ] && echo "lintian: no errors or warnings" || echo "lintian: nothing to say"
+
 [ "$(dpkg-deb -f "$deb" Package)" = "zavok" ] || fail "the package is not called zavok"
-[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
+[ "$(dpkg-deb -f "$deb" Section)" = "games" ] || fail "the package is not in the games section"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for lib in libsdl2 libsdl2-mixer libpng; do
     grep -q "$lib" <<<"$depends" || fail "Depends does not name $lib"
 done
 
+# ---- where things go ----
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
-for f in /usr/bin/zavok /usr/bin/zavok-fullscreen /usr/bin/zavok-headless /usr/bin/zavok-launch \
+for f in /usr/games/zavok /usr/games/zavok-fullscreen \
+         /usr/lib/zavok/zavok /usr/lib/zavok/zavok-fullscreen /usr/lib/zavok/zavok-headless \
+         /usr/share/man/man6/zavok.6.gz /usr/share/man/man6/zavok-fullscreen.6.gz \
+         /usr/share/doc/zavok/copyright /usr/share/doc/zavok/changelog.gz \
          /usr/share/applications/zavok.desktop /usr/share/metainfo/io.github.zavok.metainfo.xml; do
     grep -qx "$f" "$work/contents" || fail "$f is not in the package"
 done
 for s in 16 32 48 64 128 256; do
     grep -qx "/usr/share/icons/hicolor/${s}x${s}/apps/zavok.png" "$work/contents" || fail "no ${s}x${s} icon"
 done
+grep -q '^/usr/bin/' "$work/contents" && fail "programs in /usr/bin: $(grep '^/usr/bin/' "$work/contents")"
 dpkg-deb -x "$deb" "$work/staged"
-grep -q '^Exec=zavok-launch' "$work/staged/usr/share/applications/zavok.desktop" || fail "the desktop file does not start zavok-launch"
-[ -x "$work/staged/usr/bin/zavok-launch" ] || fail "zavok-launch is not executable"
-"$work/staged/usr/bin/zavok" --version | grep -qx "zavok [0-9.]*" || fail "the packaged zavok does not give its version"
+staged=$work/staged/usr
+echo "contents: launchers in /usr/games, programs in /usr/lib/zavok, manual pages, copyright, changelog,"
+echo "          desktop entry, icons, metainfo"
 
-# The launcher: the data folder from XDG_DATA_HOME, else ~/.local/share.
-cat >"$work/staged/usr/bin/zavok" <<'SH'
-#!/bin/sh
-echo "$@"
-SH
-got=$(XDG_DATA_HOME=/x/data "$work/staged/usr/bin/zavok-launch" --scale 2)
-[ "$got" = "--data-dir /x/data/zavok --scale 2" ] || fail "zavok-launch with XDG_DATA_HOME ran: $got"
-got=$(env -u XDG_DATA_HOME HOME=/home/u "$work/staged/usr/bin/zavok-launch")
-[ "$got" = "--data-dir /home/u/.local/share/zavok" ] || fail "zavok-launch without XDG_DATA_HOME ran: $got"
-echo "contents: binaries, launcher, desktop file, icons, metainfo"
+# ---- the programs: hardened, and they start ----
+if [ "$sanitized" = no ]; then
+    for p in zavok zavok-fullscreen zavok-headless; do
+        # Control-flow protection is not asked for: Debian 12 does not build with it.
+        hardening-check --nocfprotection "$staged/lib/zavok/$p" >"$work/hardening" 2>&1 || fail "$(cat "$work/hardening")"
+    done
+    echo "hardening-check: PIE, stack protector, fortify, RELRO and BINDNOW in all three programs"
+fi
+for p in zavok zavok-headless; do
+    "$staged/lib/zavok/$p" --version | head -1 | grep -qx "$p [0-9.]*" || fail "the packaged $p does not give its version"
+done
+
+# ---- the desktop entry and the AppStream data ----
+desktop-file-validate "$staged/share/applications/zavok.desktop" || fail "desktop-file-validate"
+appstreamcli validate --pedantic --no-net "$staged/share/metainfo/io.github.zavok.metainfo.xml" >"$work/as" 2>&1 ||
+    fail "appstreamcli: $(cat "$work/as")"
+appstream-util validate-relax --nonet "$staged/share/metainfo/io.github.zavok.metainfo.xml" >"$work/as" 2>&1 ||
+    fail "appstream-util: $(cat "$work/as")"
+grep -qx 'Exec=zavok' "$staged/share/applications/zavok.desktop" || fail "the desktop entry does not start zavok"
+grep -qi 'photosensitiv' "$staged/share/metainfo/io.github.zavok.metainfo.xml" || fail "no photosensitivity warning in the metainfo"
+zcat "$staged/share/man/man6/zavok.6.gz" | grep -q '^\.SH PHOTOSENSITIVITY WARNING' || fail "no warning in the manual page"
+
+# ---- the launchers: the program of their name, in the data folder ----
+for p in zavok zavok-fullscreen; do
+    printf '#!/bin/sh\necho "%s $*"\n' "$p" >"$staged/lib/zavok/$p"
+done
+for p in zavok zavok-fullscreen; do
+    got=$(XDG_DATA_HOME=/x/data "$staged/games/$p" --scale 2)
+    [ "$got" = "$p --data-dir /x/data/zavok --scale 2" ] || fail "$p with XDG_DATA_HOME ran: $got"
+    got=$(env -u XDG_DATA_HOME HOME=/home/u "$staged/games/$p")
+    [ "$got" = "$p --data-dir /home/u/.local/share/zavok" ] || fail "$p without XDG_DATA_HOME ran: $got"
+    got=$(XDG_DATA_HOME=relative HOME=/home/u "$staged/games/$p")
+    [ "$got" = "$p --data-dir /home/u/.local/share/zavok" ] || fail "$p with a relative XDG_DATA_HOME ran: $got"
+done
+echo "launchers: each starts its own program in the data folder"
 
 if [ "$(id -u)" -eq 0 ] && [ "${ZAVOK_TEST_PACKAGE_INSTALL:-}" = "1" ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >"$work/apt.log" 2>&1 ||
         fail "apt-get install failed: $(tail -20 "$work/apt.log")"
-    installed=$(/usr/bin/zavok --version) || fail "the installed zavok does not start"
+    mkdir "$work/home"
+    installed=$(env -u XDG_DATA_HOME HOME="$work/home" /usr/games/zavok --version | head -1) ||
+        fail "the installed zavok does not start"
+    [ "$installed" = "$(/usr/lib/zavok/zavok --version | head -1)" ] || fail "/usr/games/zavok gave: $installed"
     echo "installed: $installed"
+    # The desktop entry's Exec found as a desktop session finds it, on a
+    # player's PATH (Debian's for users: /usr/games on it).
+    exec_line=$(grep -m1 '^Exec=' /usr/share/applications/zavok.desktop)
+    command=${exec_line#Exec=}
+    command=${command%% *}
+    found=$(PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games command -v "$command") ||
+        fail "the desktop entry's Exec=$command is not found"
+    [ "$found" = /usr/games/zavok ] || fail "the desktop entry's Exec=$command is $found, not the launcher"
+    echo "desktop entry: Exec=$command is $found"
 else
     echo "not installed (needs root and ZAVOK_TEST_PACKAGE_INSTALL=1)"
 fi

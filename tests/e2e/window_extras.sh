@@ -1,31 +1,14 @@
 #!/bin/bash
 # What the program adds around the game, tried on the real program in a
-# private X server: the command line, --scale, a resized window keeping a
-# pixel-sharp picture with black borders, F12 screenshots, the Pause key and
-# --data-dir. Usage: window_extras.sh <zavok> [<zavok-headless>]
+# private X server: --scale, a resized window keeping a pixel-sharp picture
+# with black borders, F12 screenshots, the Pause key and --data-dir (its
+# command line is tried in command_line.sh).
+# Usage: window_extras.sh <zavok> [<zavok-headless>]
 set -u
 zavok=$(realpath "$1")
 source "$(dirname "$0")/common.bash"
 
-# ---- the command line ----
-"${game_env[@]}" "$zavok" --help >"$work/out" 2>"$work/err"
-[ $? -eq 0 ] || fail "--help should end with status 0"
-grep -q '^usage: zavok' "$work/out" || fail "--help prints no usage: $(head -3 "$work/out")"
-for part in --scale --fullscreen --window --data-dir --no-autopause F11 F12 Pause; do
-    grep -q -- "$part" "$work/out" || fail "--help does not mention $part"
-done
-[ -s "$work/err" ] && fail "--help wrote to stderr"
-version=$("${game_env[@]}" "$zavok" --version 2>&1)
-[ $? -eq 0 ] || fail "--version should end with status 0"
-[[ "$version" =~ ^zavok\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
-echo "version: $version"
-"${game_env[@]}" "$zavok" --no-such-option >"$work/out" 2>"$work/err"
-[ $? -eq 2 ] || fail "an unknown option should end with status 2"
-grep -q -- "--no-such-option" "$work/err" || fail "the unknown option is not named"
-grep -q '^usage: zavok' "$work/err" || fail "no usage on stderr after an unknown option"
-[ -s "$work/out" ] && fail "an unknown option wrote to stdout"
-"${game_env[@]}" "$zavok" --scale 0 >/dev/null 2>&1
-[ $? -eq 2 ] || fail "--scale 0 should end with status 2"
+# ---- the command line: files it cannot use ----
 "${game_env[@]}" "$zavok" --record "$work/no-such-dir/rec" >/dev/null 2>"$work/err"
 [ $? -eq 1 ] || fail "--record into a missing folder should end with status 1"
 grep -q "no-such-dir/rec" "$work/err" || fail "--record: $(cat "$work/err")"

@@ -3,79 +3,10 @@
 // middle of a game, the joypad pulled out in the middle of the level.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-
-#include "platform/sdl/sdl_platform.h"
-#include "shell/game.h"
+#include "sdl_game.h"
 
 namespace zavok {
 namespace {
-
-namespace fs = std::filesystem;
-
-// The game on an SDL platform, stepped as the program's main loop does,
-// in a fresh working folder (the best-score file is written at GAME OVER).
-class SdlGame {
-public:
-    explicit SdlGame(const char* audioDriver) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, audioDriver, SDL_HINT_OVERRIDE);
-        // The offscreen window never has the focus: the pad's events must
-        // still come, and the game must not pause.
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        old_ = fs::current_path();
-        std::string d = (fs::temp_directory_path() / "zavok-sdl-faults-XXXXXX").string();
-        if (mkdtemp(d.data())) dir_ = d;
-        fs::current_path(dir_);
-        pf = std::make_unique<SdlPlatform>(SdlSettings{1, false});
-        ok = pf->Init();
-        if (!ok) return;
-        g = std::make_unique<Game>(*pf, GameOptions{0, 1});
-        ok = g->Startup();
-    }
-    ~SdlGame() {
-        g.reset();
-        pf.reset();
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    bool Step() {
-        pf->PumpEvents();
-        return g->Step();
-    }
-    // Title (PLAY) -> intro -> level. The intro's count is moved on so that
-    // the test does not sit through its two and a half seconds.
-    void ToLevel() {
-        pf->TapKey(vk::Enter);
-        ASSERT_TRUE(Step());
-        ASSERT_EQ(g->screen, Screen::Intro);
-        g->introFrames = 147;
-        for (int i = 0; i < 5 && g->screen != Screen::Level; ++i) ASSERT_TRUE(Step());
-        ASSERT_EQ(g->screen, Screen::Level);
-    }
-    // Esc -> GAME OVER -> Space -> title, and one title frame.
-    void ThroughGameOver() {
-        pf->TapKey(vk::Esc);
-        ASSERT_TRUE(Step());
-        ASSERT_EQ(g->screen, Screen::GameOver);
-        ASSERT_TRUE(Step());
-        pf->TapKey(vk::Space);
-        ASSERT_TRUE(Step());
-        ASSERT_EQ(g->screen, Screen::Title);
-        ASSERT_TRUE(Step());
-    }
-
-    bool ok = false;
-    std::unique_ptr<SdlPlatform> pf;
-    std::unique_ptr<Game> g;
-
-private:
-    fs::path old_, dir_;
-};
 
 TEST(SdlFaults, WithoutASoundDeviceTheWholeGameRunsSilent) {
     SdlGame s("no-such-audio-driver");

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,10 @@ TEST(SdlOptionsTest, ArgumentListsGiveTheirOptions) {
         {{"--replay=old.txt", "--scale", "2"}, 2, DisplayChoice::Build, "", true, false, false, "", "old.txt"},
         // A value that looks like an option is still the value.
         {{"--data-dir", "--window"}, 0, DisplayChoice::Build, "--window", true, false, false, "", ""},
+        {{"--data-dir", "--"}, 0, DisplayChoice::Build, "--", true, false, false, "", ""},
+        // "--" ends the options; nothing needs to follow it.
+        {{"--scale", "2", "--"}, 2, DisplayChoice::Build, "", true, false, false, "", ""},
+        {{"--"}, 0, DisplayChoice::Build, "", true, false, false, "", ""},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -86,7 +93,12 @@ TEST(SdlOptionsTest, WrongArgumentListsAreRefusedWithAReason) {
     } cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"-x"}, "unknown option '-x'"},
-        {{"game.dat"}, "unknown option 'game.dat'"},
+        {{"game.dat"}, "unexpected argument 'game.dat'"},
+        {{"-"}, "unexpected argument '-'"},
+        // After "--" nothing is an option, and the game takes no file names.
+        {{"--", "--help"}, "unexpected argument '--help'"},
+        {{"--scale", "2", "--", "x"}, "unexpected argument 'x'"},
+        {{"--reduce-flashing=yes"}, "'--reduce-flashing' takes no value"},
         {{"--scale"}, "'--scale' needs a value"},
         {{"--scale", "0"}, "not '0'"},
         {{"--scale", "17"}, "not '17'"},
@@ -114,12 +126,59 @@ TEST(SdlOptionsTest, WrongArgumentListsAreRefusedWithAReason) {
     }
 }
 
-TEST(SdlOptionsTest, TheHelpNamesEveryOptionAndTheHotkeys) {
+TEST(SdlOptionsTest, LessFlashingIsAskedForByItsOwnOption) {
+    for (const auto& [args, want] : {std::pair<std::vector<const char*>, bool>{{}, false},
+                                     {{"--reduce-flashing"}, true},
+                                     {{"--window", "--reduce-flashing", "--scale=2"}, true}}) {
+        const Parsed p = Parse(args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.options.reduceFlashing, want) << args.size();
+    }
+}
+
+TEST(SdlOptionsTest, TheHelpNamesEveryOptionAndTheHotkeysIn80Columns) {
+    for (const char* program : {"zavok", "zavok-fullscreen"}) {
+        const std::string help = UsageText(program);
+        EXPECT_EQ(help.rfind("Usage: " + std::string(program) + " [OPTION]...\n", 0), 0u) << help;
+        for (const char* part : {"--scale N", "--fullscreen", "--window", "--data-dir DIR", "--no-autopause",
+                                 "--reduce-flashing", "--record FILE", "--replay FILE", "--screenshot-at N", "-h, --help", "--version",
+                                 "F11", "Alt+Enter", "F12", "Pause", "Space"})
+            EXPECT_NE(help.find(part), std::string::npos) << part;
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
+// The manual page is written by hand from the same options and keys: every
+// option of the help must head a paragraph there, and every hotkey be named.
+TEST(SdlOptionsTest, TheManualPageDescribesEveryOptionOfTheHelp) {
+    std::ifstream in(std::string(ZAVOK_SOURCE_DIR) + "/dist/zavok.6.in");
+    ASSERT_TRUE(in) << "no dist/zavok.6.in";
+    std::set<std::string> tagged;  // the words of the lines that head a paragraph
+    std::string page;
+    bool tag = false;
+    for (std::string line; std::getline(in, line); page += line + "\n") {
+        if (tag) {
+            std::istringstream words(line);
+            for (std::string w; words >> w;) tagged.insert(w);
+        }
+        tag = line == ".TP";
+    }
+    // As the page writes them: every '-' escaped.
+    const auto troff = [](std::string s) {
+        for (std::size_t at = 0; (at = s.find('-', at)) != std::string::npos; at += 2) s.insert(at, "\\");
+        return s;
+    };
     const std::string help = UsageText("zavok");
-    EXPECT_EQ(help.rfind("usage: zavok", 0), 0u);
-    for (const char* part : {"--scale N", "--fullscreen", "--window", "--data-dir DIR", "--no-autopause", "--record FILE",
-                             "--replay FILE", "--screenshot-at N", "--help", "--version", "F11", "Alt+Enter", "F12", "Pause", "Space"})
-        EXPECT_NE(help.find(part), std::string::npos) << part;
+    const std::regex option("(^|[ ,])(--?[a-z][a-z-]*)");
+    int options = 0;
+    for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it, ++options)
+        EXPECT_EQ(tagged.count(troff((*it)[2])), 1u) << (*it)[2] << " is not described in the manual page";
+    EXPECT_GE(options, 11);
+    for (const char* key : {"F11", "Alt+Enter", "F12", "Pause", "Space", "Esc"})
+        EXPECT_NE(page.find(key), std::string::npos) << key;
+    for (const char* part : {".SH FILES", "Scores.dat", "XDG_DATA_HOME", ".SH PHOTOSENSITIVITY WARNING"})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
 }
 
 TEST(LetterboxTest, WindowSizesGiveTheirWholeScaleAndPlace) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/headless/dump.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/input_script.h"
@@ -15,13 +16,38 @@
 #define ZAVOK_VERSION "unknown"
 #endif
 
+#ifndef ZAVOK_VERSION
+#define ZAVOK_VERSION "unknown"
+#endif
+
 namespace zavok {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zavok-headless [--seed N] [--clock-start MS] [--frames N] [--input FILE|-] [--dump FILE|-]\n"
-    "                      [--draws] [--from N] [--verify FILE|-]\n";
+    "Usage: zavok-headless [OPTION]...\n"
+    "Play zavok without a window, sound or real clock, one frame at a time from\n"
+    "scripted input, and write the game's state after every frame as JSON Lines.\n"
+    "\n"
+    "Options:\n"
+    "  --seed N            seed the random numbers with N (else the input's\n"
+    "                      '# seed' line, else 1)\n"
+    "  --clock-start MS    the millisecond clock at start-up (1000)\n"
+    "  --frames N          stop after N frames (else when the game ends)\n"
+    "  --input FILE        read the input script from FILE ('-': standard input)\n"
+    "  --dump FILE         write the state after every frame to FILE ('-': standard\n"
+    "                      output)\n"
+    "  --draws             add every drawing of the frame to the dump\n"
+    "  --from N            dump from frame N on\n"
+    "  --verify FILE       play the replay FILE and check it frame for frame\n"
+    "  --reduce-flashing   draw the flickering sky with one steady tint (seen only\n"
+    "                      in --draws: the game's state is the same)\n"
+    "  -h, --help          show this help and exit\n"
+    "  --version           show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the game ended or the frames ran out, 1 when the dump\n"
+    "cannot be written, 2 for a wrong command line or input, 3 when a replay is\n"
+    "out of step.\n";
 
 // More input than any game could need: refused before it fills the memory.
 constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
@@ -61,6 +87,10 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
     out = HeadlessOptions{};
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        if (OptionsEnd(i, argc, argv, error)) {
+            if (error.empty()) break;
+            return false;
+        }
         std::string_view value;
         bool hasValue = false;
         // "--name=value" as well as "--name value".
@@ -82,12 +112,18 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
             error = std::string(arg) + " wants " + what + ", not '" + std::string(value) + "'";
             return false;
         };
-        if (arg == "--draws" || arg == "--help") {
+        if (arg == "-h") arg = "--help";
+        bool* const flag = arg == "--draws"             ? &out.draws
+                           : arg == "--help"            ? &out.help
+                           : arg == "--version"         ? &out.version
+                           : arg == "--reduce-flashing" ? &out.reduceFlashing
+                                                        : nullptr;
+        if (flag) {
             if (hasValue) {
                 error = std::string(arg) + " takes no value";
                 return false;
             }
-            (arg == "--draws" ? out.draws : out.help) = true;
+            *flag = true;
         } else if (arg == "--seed") {
             std::uint64_t v = 0;
             if (!need()) return false;
@@ -127,14 +163,9 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
 int RunHeadless(int argc, char** argv) {
     HeadlessOptions opt;
     std::string error;
-    if (!ParseHeadlessOptions(argc, argv, opt, error)) {
-        std::fprintf(stderr, "zavok-headless: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
-    if (opt.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    if (!ParseHeadlessOptions(argc, argv, opt, error)) return ReportUsageError("zavok-headless", error);
+    if (opt.help) return PrintInfo("zavok-headless", kUsage);
+    if (opt.version) return PrintInfo("zavok-headless", VersionText("zavok-headless", ZAVOK_VERSION));
 
     InputScript script;
     if (opt.input || opt.verify) {
@@ -172,6 +203,7 @@ int RunHeadless(int argc, char** argv) {
     HeadlessPlatform platform(opt.clockStart);
     platform.recordDraws = opt.draws;  // recording every drawing costs time
     GameOptions gameOptions;
+    gameOptions.reduceFlashing = opt.reduceFlashing;
     gameOptions.seed = opt.seed ? *opt.seed : (script.seed ? *script.seed : 1);
     // A replay plays against the best score it was recorded with, in memory:
     // the player's own file neither changes its play nor is touched by it.

@@ -16,11 +16,14 @@ struct HeadlessOptions {
     std::optional<std::string> dump;        // --dump FILE, "-" = standard output
     bool draws = false;                     // --draws
     std::int64_t from = 1;                  // --from
-    bool help = false;                      // --help
+    bool reduceFlashing = false;            // --reduce-flashing
+    bool help = false;                      // --help, -h
+    bool version = false;                   // --version
 };
 
-// Reads the command line (argv[0] is the program). False with a message for
-// an unknown option, a missing value or a value out of range.
+// Reads the command line (argv[0] is the program); "--" ends the options.
+// False with a message for an unknown option, a missing value, a value out
+// of range, or an argument that is not an option.
 bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error);
 
 // The program: 0 when the game ended by itself or the frame count was

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/command_line.h"
+
 namespace zavok {
 
 namespace {
@@ -29,6 +31,10 @@ bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::st
     out = SdlOptions{};
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        if (OptionsEnd(i, argc, argv, error)) {
+            if (error.empty()) break;
+            return false;
+        }
         // "--name=value" is the same as "--name value".
         std::string_view inlineValue;
         bool hasInline = false;
@@ -73,6 +79,9 @@ bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::st
         } else if (arg == "--no-autopause") {
             if (!noValue()) return false;
             out.autopause = false;
+        } else if (arg == "--reduce-flashing") {
+            if (!noValue()) return false;
+            out.reduceFlashing = true;
         } else if (arg == "--scale") {
             if (!value(v)) return false;
             if (!ParseScale(v, out.scale)) {
@@ -108,7 +117,7 @@ bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::st
 }
 
 std::string UsageText(const std::string& program) {
-    return "usage: " + program +
+    return "Usage: " + program +
            " [OPTION]...\n"
            "A small horizontally scrolling shoot-'em-up.\n"
            "\n"
@@ -121,6 +130,8 @@ std::string UsageText(const std::string& program) {
            "  --data-dir DIR    keep the best score (Scores.dat) in DIR, made if missing;\n"
            "                    otherwise it is kept in the working directory\n"
            "  --no-autopause    keep playing when the window loses the focus\n"
+           "  --reduce-flashing draw the sky that flickers red before the boss with one\n"
+           "                    steady tint (for players sensitive to flashing lights)\n"
            "  --record FILE     write the game's input to FILE\n"
            "  --replay FILE     play the input of FILE back\n"
            "  --screenshot-at N save a screenshot as F12 does after the Nth frame (counted\n"
@@ -135,7 +146,7 @@ std::string UsageText(const std::string& program) {
            "  Esc               give up; quit from the title\n"
            "  Pause             pause and go on\n"
            "  F11, Alt+Enter    switch between window and full screen\n"
-           "  F12               save a screenshot (in the pictures folder or the home folder)\n";
+           "  F12               save a screenshot (pictures folder, else the home folder)\n";
 }
 
 }  // namespace zavok

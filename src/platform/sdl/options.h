@@ -14,6 +14,7 @@ struct SdlOptions {
     DisplayChoice display = DisplayChoice::Build;
     std::string dataDir;     // made the working directory before start-up
     bool autopause = true;   // pause when the window loses the focus
+    bool reduceFlashing = false;  // the flickering sky drawn with one steady tint
     bool help = false, version = false;
     std::string recordPath;  // the game's input written to a file
     std::string replayPath;  // the game's input read back from one
@@ -22,9 +23,9 @@ struct SdlOptions {
 
 constexpr int kMaxScale = 16;
 
-// Reads the arguments after the program name. False with `error` set (one
-// line, without the program name) when an option is unknown or its value is
-// missing or wrong.
+// Reads the arguments after the program name; "--" ends the options. False
+// with `error` set (one line, without the program name) when an option is
+// unknown, its value is missing or wrong, or an argument is not an option.
 bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::string& error);
 
 // The help text: usage, options and controls.

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/command_line.h"
 #include "platform/replay.h"
 #include "platform/sdl/options.h"
 #include "platform/sdl/sdl_platform.h"
@@ -59,28 +60,16 @@ bool EnterDataDir(const std::string& dir) {
 }  // namespace
 
 int RunSdl(int argc, char** argv, int displayDepth) {
-    const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "zavok";
+    const std::string program = ProgramName(argc, argv, "zavok");
     SdlOptions options;
     std::string error;
     std::string statsPath;
-    if (!FrameStats::TakeOption(argc, argv, statsPath, error)) {
-        std::fprintf(stderr, "zavok: %s\n%s", error.c_str(), UsageText(program).c_str());
-        return 2;
-    }
+    if (!FrameStats::TakeOption(argc, argv, statsPath, error)) return ReportUsageError(program, error);
     std::optional<FrameStats> stats;
     if (!statsPath.empty()) SetActiveStats(&stats.emplace());
-    if (!ParseSdlOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "zavok: %s\n%s", error.c_str(), UsageText(program).c_str());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(UsageText(program).c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::puts("zavok " ZAVOK_VERSION);
-        return 0;
-    }
+    if (!ParseSdlOptions(argc, argv, options, error)) return ReportUsageError(program, error);
+    if (options.help) return PrintInfo(program, UsageText(program));
+    if (options.version) return PrintInfo(program, VersionText(program, ZAVOK_VERSION));
     // Replay files are named from where the program was started, before
     // any data folder is entered.
     std::optional<ReplayPlayer> replay;
@@ -127,7 +116,9 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     // A replay plays against the best score it was recorded with, in memory.
     std::optional<ScoreMemory> replayBest;
     if (replay) replayBest.emplace(replay->Best());
-    Game game(platform, GameOptions{displayDepth, seed, replayBest ? &*replayBest : nullptr});
+    GameOptions gameOptions{displayDepth, seed, replayBest ? &*replayBest : nullptr};
+    gameOptions.reduceFlashing = options.reduceFlashing;
+    Game game(platform, gameOptions);
     std::optional<ReplayRecorder> recorder;
     bool recordFailed = false;
     const auto save = [&] {  // what the recorder wrote so far, kept at once

@@ -48,6 +48,10 @@ bool FrameStats::TakeOption(int& argc, char** argv, std::string& path, std::stri
     int out = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
+        if (a == "--") {  // the end of the options: the rest is kept as it is
+            while (i < argc) argv[out++] = argv[i++];
+            break;
+        }
         if (a == "--stats") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 error = "--stats wants a file name";
