@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "platform/sdl/renderer_choice.h"
+
 namespace zavok {
 
 enum class DisplayChoice { Build, Window, Fullscreen };
@@ -13,6 +15,8 @@ struct SdlOptions {
     std::string dataDir;     // made the working directory before start-up
     bool autopause = true;   // pause when the window loses the focus
     bool help = false, version = false;
+    RendererChoice renderer = RendererChoice::Auto;
+    bool verbose = false;    // the renderer chosen, named on stderr (with --version: on stdout)
     std::string recordPath;  // the game's input written to a file
     std::string replayPath;  // the game's input read back from one
 };

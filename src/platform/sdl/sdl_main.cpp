@@ -55,6 +55,12 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     }
     if (options.version) {
         std::puts("zavok " ZAVOK_VERSION);
+        if (options.verbose) {
+            GlProbe probe;
+            if (options.renderer == RendererChoice::Auto) probe.Start();
+            const RendererDecision d = DecideRenderer(options.renderer, probe.Started() ? probe.Finish() : GlProbeResult{});
+            std::printf("renderer: %s\n", d.reason.c_str());
+        }
         return 0;
     }
     // Replay files are named from where the program was started, before
@@ -81,7 +87,11 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     if (options.display == DisplayChoice::Window) displayDepth = 0;
     if (options.display == DisplayChoice::Fullscreen) displayDepth = 16;
 
-    SdlPlatform platform(SdlSettings{options.scale, options.autopause});
+    SdlSettings settings;
+    settings.scale = options.scale;
+    settings.autopause = options.autopause;
+    settings.renderer = options.renderer;
+    SdlPlatform platform(settings);
     if (!platform.Init()) {
         std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
         return 1;
@@ -107,6 +117,7 @@ int RunSdl(int argc, char** argv, int displayDepth) {
         if (!platform.Error().empty()) std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
         return 1;
     }
+    if (options.verbose) std::fprintf(stderr, "zavok: renderer: %s\n", platform.RendererReason().c_str());
     int status = 0;
     for (;;) {
         platform.PumpEvents();
