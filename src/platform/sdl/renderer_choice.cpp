@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace zavok {
@@ -90,6 +91,9 @@ void GlProbe::Start() {
     if (pid_ > 0) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
+    // What waits in this process's output buffers must not be written twice
+    // (the driver may flush the child's copy).
+    std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
