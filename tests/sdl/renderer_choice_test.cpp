@@ -124,16 +124,63 @@ TEST(SoftDrawTest, EdgesLandOnThePixelWhoseCentreTheyReach) {
 }
 
 TEST(SoftDrawTest, WholeFactorsMakeBlocksOfEachPixel) {
-    const std::uint32_t src[2 * 3] = {1, 2, 3, 4, 5, 6};  // 3 wide, 2 high, a pitch of 3
-    for (const int k : {1, 2, 3}) {
-        std::vector<std::uint32_t> dst(static_cast<std::size_t>(3 * k + 1) * (2 * k), 99);
-        const int pitch = 3 * k + 1;  // one more: the column beyond is left alone
-        ScaleUp(src, 3, 3, 2, k, dst.data(), pitch);
-        for (int y = 0; y < 2 * k; ++y) {
-            for (int x = 0; x < 3 * k; ++x)
-                ASSERT_EQ(dst[static_cast<std::size_t>(y * pitch + x)], src[(y / k) * 3 + x / k]) << k << ": " << x << "," << y;
-            EXPECT_EQ(dst[static_cast<std::size_t>(y * pitch + 3 * k)], 99u);
+    constexpr int kW = 9, kH = 2;  // wider than four pixels at a time, with some left over
+    std::uint32_t src[kH * kW];
+    for (int i = 0; i < kH * kW; ++i) src[i] = 0x01000000u * static_cast<std::uint32_t>(i) + 0x123456u;
+    for (const int k : {1, 2, 3, 4, 5}) {
+        const int pitch = kW * k + 1;  // one more: the column beyond is left alone
+        std::vector<std::uint32_t> dst(static_cast<std::size_t>(pitch) * (kH * k), 99);
+        ScaleUp(src, kW, kW, kH, k, dst.data(), pitch);
+        for (int y = 0; y < kH * k; ++y) {
+            for (int x = 0; x < kW * k; ++x)
+                ASSERT_EQ(dst[static_cast<std::size_t>(y * pitch + x)], src[(y / k) * kW + x / k]) << k << ": " << x << "," << y;
+            EXPECT_EQ(dst[static_cast<std::size_t>(y * pitch + kW * k)], 99u);
         }
+    }
+}
+
+// Rows blended here come out as the chip blends them, channel by channel,
+// rounded to the nearest; rows not marked and pixels outside the columns
+// are left alone.
+TEST(SoftDrawTest, RowsAreBlendedAsTheChipBlends) {
+    constexpr int kW = 11, kH = 4;
+    std::vector<std::uint32_t> before(kW * kH);
+    for (int i = 0; i < kW * kH; ++i)
+        before[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x051D37 + 0x0F3377) % 0xFFFFFF;
+    const std::uint8_t lit[kH] = {1, 0, 1, 1};
+    const struct {
+        Blend blend;
+        int r, g, b;
+        float alpha;
+    } cases[] = {{Blend::Alpha, 0, 0, 0, 0.1f}, {Blend::Alpha, 0, 0, 0, 0.3f}, {Blend::Alpha, 200, 40, 90, 0.5f},
+                 {Blend::Add, 200, 40, 90, 0.5f}, {Blend::Add, 255, 255, 255, 1.0f}};
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> px = before;
+        DrawState s;
+        s.blend = c.blend;
+        s.r = c.r;
+        s.g = c.g;
+        s.b = c.b;
+        s.alpha = c.alpha;
+        BlendRows(PixelView{px.data(), kW, kW, kH}, lit, 1, 10, s);
+        const unsigned a = AlphaByte(c.alpha);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const std::uint32_t was = before[static_cast<std::size_t>(y * kW + x)];
+                const std::uint32_t got = px[static_cast<std::size_t>(y * kW + x)];
+                if (!lit[y] || x < 1 || x >= 10) {
+                    ASSERT_EQ(got, was) << x << "," << y;
+                    continue;
+                }
+                const int colour[3] = {c.r, c.g, c.b};
+                for (int ch = 0; ch < 3; ++ch) {
+                    const unsigned d = (was >> (16 - 8 * ch)) & 255, src = colour[ch] * a;
+                    const double want = c.blend == Blend::Add ? d + src / 255.0 : (src + d * (255.0 - a)) / 255.0;
+                    // Each term rounded on its own: within one of the exact mix.
+                    EXPECT_NEAR(static_cast<double>((got >> (16 - 8 * ch)) & 255), std::min(want, 255.0), 1.0)
+                        << "blend " << static_cast<int>(c.blend) << " channel " << ch << " at " << x << "," << y;
+                }
+            }
     }
 }
 

@@ -82,7 +82,7 @@ bool SdlPlatform::OpenDisplay(int width, int height, int depth) {
     SDL_SetRenderTarget(renderer_, target_);
     SDL_RenderClear(renderer_);
     MeasureWindow();
-    schedule_.Restart(Now());
+    RestartPacing();
     vsyncChecks_ = 0;
     vsyncStart_ = Now();
     return true;
@@ -205,7 +205,7 @@ void SdlPlatform::SetVsync(bool fullscreen) {
     }
     vsyncChecks_ = 0;
     vsyncStart_ = Now();
-    schedule_.Restart(Now());
+    RestartPacing();
 }
 
 // Asked again whenever the window may have changed (opened, switched,
@@ -259,13 +259,28 @@ void SdlPlatform::Flip() {
         // Trust the vertical sync only if presenting really waits for it.
         if (++vsyncChecks_ == 30) {
             if (Now() - vsyncStart_ < 30 * kSecondNs / 90) vsync_ = false;
-            schedule_.Restart(Now());
+            RestartPacing();
         }
         if (stats) stats->Resumed();
         return;
     }
-    if (settings_.paced) SleepUntil(schedule_.Next(Now()));
+    if (settings_.paced) {
+        SleepUntil(schedule_.Next(Now()));
+        // A schedule that started again (the frame was late) takes the
+        // frame timer along.
+        if (schedule_.Start() != tickerStart_) {
+            tickerStart_ = schedule_.Start();
+            ticker_ = FrameTicker::InStepWith(tickerStart_);
+        }
+    }
     if (stats) stats->Resumed();
+}
+
+// The flip's schedule from now, and the frame timer in step with it.
+void SdlPlatform::RestartPacing() {
+    schedule_.Restart(Now());
+    tickerStart_ = schedule_.Start();
+    ticker_ = FrameTicker::InStepWith(tickerStart_);
 }
 
 bool SdlPlatform::ReadScreen(std::vector<std::uint8_t>& rgba) {

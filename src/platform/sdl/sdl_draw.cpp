@@ -57,10 +57,14 @@ std::vector<ShownFrame> ShownFrames(const Picture& p) {
 }
 
 // A texture of a whole picture from RGBA bytes. The software renderer's own
-// picture has the X server's layout, and it blends fastest from pictures of
-// that layout with alpha: they are converted once, here.
+// picture has the X server's layout, and it copies fastest from pictures of
+// that layout: with alpha, or for a wholly opaque picture (the sky) without,
+// which is then copied row by row. They are converted once, here.
 SDL_Texture* SdlPlatform::MakeTexture(const Picture& p, const std::uint8_t* rgba) {
-    const Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    const std::size_t bytes = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4;
+    bool opaque = true;
+    for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = rgba[i] == 255;
+    const Uint32 format = !software_ ? SDL_PIXELFORMAT_RGBA32 : opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
     SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
     if (!t) return nullptr;
     const int pitch = p.width * 4;
@@ -280,7 +284,11 @@ void SdlPlatform::FillRect(float x, float y, float w, float h) {
 }
 
 void SdlPlatform::DrawLine(float x1, float y1, float x2, float y2) {
-    if (!renderer_ || !ShapeBlend(renderer_, state_)) return;
+    if (!renderer_) return;
+    // A row on its own is blended as rows together are (rounded alike).
+    const Line line{x1, y1, x2, y2};
+    if (software_ && DrawRows(std::span(&line, 1))) return;
+    if (!ShapeBlend(renderer_, state_)) return;
     SDL_RenderDrawLineF(renderer_, x1, y1, x2, y2);
 }
 
@@ -295,12 +303,13 @@ void SdlPlatform::DrawLines(std::span<const Line> lines) {
 // every line on its own and fills it in blocks several rows high: 120 lines
 // cost it more than the rest of the frame. Blended at the lines' colour and
 // alpha, the clear rows keep what lies beneath exactly, and the lit ones come
-// out as the lines would. SDL's software renderer: the rows as rectangles
-// one pixel high, filled together. False (nothing drawn) for anything else:
+// out as the lines would. SDL's software renderer: the rows blended here,
+// a pixel at a time (SDL's own filling of rectangles costs twice as much).
+// False (nothing drawn) for anything else:
 // lines that are not whole rows within the screen, rows of different widths
 // or drawn twice, opaque drawing.
 bool SdlPlatform::DrawRows(std::span<const Line> lines) {
-    if (lines.size() < 2 || state_.blend == Blend::Mask) return false;
+    if (lines.size() < (software_ ? 1u : 2u) || state_.blend == Blend::Mask) return false;
     const auto whole = [](float v) { return v == std::floor(v) && std::fabs(v) < 1e6f; };
     const float left = std::min(lines[0].x1, lines[0].x2), right = std::max(lines[0].x1, lines[0].x2);
     rowsWanted_.assign(static_cast<std::size_t>(height_), 0);
@@ -313,11 +322,9 @@ bool SdlPlatform::DrawRows(std::span<const Line> lines) {
         row = 1;
     }
     if (software_) {
-        rowRects_.clear();
-        const int x = static_cast<int>(left), w = static_cast<int>(right - left) + 1;
-        for (std::size_t y = 0; y < rowsWanted_.size(); ++y)
-            if (rowsWanted_[y]) rowRects_.push_back({x, static_cast<int>(y), w, 1});
-        if (ShapeBlend(renderer_, state_)) SDL_RenderFillRects(renderer_, rowRects_.data(), static_cast<int>(rowRects_.size()));
+        if (FrameStats* st = ActiveStats()) st->Copy(nullptr);
+        SDL_RenderFlush(renderer_);
+        BlendRows(soft_.Pixels(), rowsWanted_.data(), static_cast<int>(left), static_cast<int>(right) + 1, state_);
         return true;
     }
     if (!rows_) {

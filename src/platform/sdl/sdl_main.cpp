@@ -38,13 +38,17 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "zavok";
     SdlOptions options;
     std::string error;
-    std::string statsPath;
-    if (!FrameStats::TakeOption(argc, argv, statsPath, error)) {
+    FrameStats::Options statsOptions;
+    if (!FrameStats::TakeOption(argc, argv, statsOptions, error)) {
         std::fprintf(stderr, "zavok: %s\n%s", error.c_str(), UsageText(program).c_str());
         return 2;
     }
+    const std::string& statsPath = statsOptions.path;
     std::optional<FrameStats> stats;
-    if (!statsPath.empty()) SetActiveStats(&stats.emplace());
+    if (!statsPath.empty()) {
+        SetActiveStats(&stats.emplace());
+        stats->SetStretch(statsOptions.first, statsOptions.last);
+    }
     if (!ParseSdlOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "zavok: %s\n%s", error.c_str(), UsageText(program).c_str());
         return 2;
@@ -119,6 +123,7 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     }
     if (options.verbose) std::fprintf(stderr, "zavok: renderer: %s\n", platform.RendererReason().c_str());
     int status = 0;
+    std::int64_t frame = 0;  // frames of the game run so far
     for (;;) {
         platform.PumpEvents();
         if (replay) replay->AfterPump(platform.Input());  // only a close request gets through
@@ -130,6 +135,7 @@ int RunSdl(int argc, char** argv, int displayDepth) {
         }
         if (replay) replay->BeforeFrame(platform);
         if (recorder) recorder->BeforeFrame(platform.Input());
+        if (stats) stats->FrameBegins(++frame);
         const bool goesOn = game.Step();
         if (recorder) {
             recorder->AfterFrame(game);
@@ -140,7 +146,7 @@ int RunSdl(int argc, char** argv, int displayDepth) {
             status = 3;
             break;
         }
-        if (!goesOn) break;
+        if (!goesOn || (stats && !stats->FrameEnded(frame))) break;
     }
     if (status == 0) status = game.exitStatus;
     if (recordFile) {

@@ -172,8 +172,7 @@ void SdlPlatform::SetPause(bool& reason, bool on) {
     }
     pausedMs_ += SDL_GetTicks() - pauseTicks_;
     // Frames go on from now: none are made up for the time away.
-    schedule_.Restart(Now());
-    ticker_ = FrameTicker(Now());
+    RestartPacing();
 }
 
 std::string SdlPlatform::SaveScreenshot() {

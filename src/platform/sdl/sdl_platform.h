@@ -166,6 +166,7 @@ private:
     void Present();
     void MeasureWindow();
     void SetPause(bool& reason, bool on);
+    void RestartPacing();
     void HandleKey(const SDL_KeyboardEvent& key);
     void HandleHotkey(Hotkey h);
     void OpenJoystick(int deviceIndex);
@@ -193,7 +194,6 @@ private:
     SDL_Texture* rows_ = nullptr;       // one pixel wide, a screen high: the rows DrawRows lights
     std::vector<std::uint8_t> rowsLit_;  // what rows_ holds: 1 for a row that is lit
     std::vector<std::uint8_t> rowsWanted_;  // the rows of the lines being drawn
-    std::vector<SDL_Rect> rowRects_;
     int width_ = 320, height_ = 240;
     int windowW_ = 640, windowH_ = 480;  // the window's size when it is not on the full screen
     bool fullscreenRefresh60_ = false;   // the desktop keeps 60 Hz: vertical sync on the full screen
@@ -221,6 +221,7 @@ private:
 
     FrameSchedule schedule_;
     FrameTicker ticker_;
+    std::int64_t tickerStart_ = 0;  // the schedule's start the ticker keeps step with
     bool vsync_ = false;
     int vsyncChecks_ = 0;
     std::int64_t vsyncStart_ = 0;

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zavok {
 
 namespace {
@@ -38,11 +42,17 @@ Texel Smoothed(const Picture& p, int cellX, int cellY, double u, double v) {
 struct Blender {
     unsigned r, g, b, alpha;  // colour and overall alpha as bytes
     Blend blend;
+    bool white;  // the colour leaves the picture as it is
 
     void Put(std::uint32_t& px, Texel t) const {
-        unsigned a = blend == Blend::Mask ? (t.a >= 128 ? 255u : 0u) : MulByte(t.a, alpha);
+        unsigned a = blend == Blend::Mask ? (t.a >= 128 ? 255u : 0u) : (alpha == 255 ? t.a : MulByte(t.a, alpha));
         if (a == 0) return;
-        const unsigned sr = MulByte(t.r, r), sg = MulByte(t.g, g), sb = MulByte(t.b, b);
+        const unsigned sr = white ? t.r : MulByte(t.r, r), sg = white ? t.g : MulByte(t.g, g),
+                       sb = white ? t.b : MulByte(t.b, b);
+        if (a == 255 && blend != Blend::Add) {  // opaque: what lies beneath is not read
+            px = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+            return;
+        }
         const unsigned dr = (px >> 16) & 255, dg = (px >> 8) & 255, db = px & 255;
         unsigned outR, outG, outB;
         if (blend == Blend::Add) {
@@ -58,6 +68,30 @@ struct Blender {
     }
 };
 
+// The pixels of row `py` whose centres fall inside the turned rectangle lie
+// between two columns, where the lines u = 0, u = w, v = 0 and v = h cross
+// the row; one more column either side is looked at, for rounding.
+struct Span {
+    int from, to;  // half-open
+};
+Span RowSpan(double u0, double du, double v0, double dv, double w, double h, int x0, int x1) {
+    double lo = x0, hi = x1;
+    const auto limit = [&](double start, double step, double size) {
+        if (step == 0.0) {
+            if (!(start >= 0.0 && start < size)) hi = lo;  // never inside
+            return;
+        }
+        double a = (0.0 - start) / step, b = (size - start) / step;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, std::floor(a) - 1.0);
+        hi = std::min(hi, std::ceil(b) + 1.0);
+    };
+    limit(u0, du, w);
+    limit(v0, dv, h);
+    if (hi <= lo) return {x0, x0};
+    return {static_cast<int>(lo), static_cast<int>(hi)};
+}
+
 }  // namespace
 
 void DrawTransformed(const PixelView& dst, const Picture& p, int frame, const DrawState& s, float x, float y) {
@@ -65,7 +99,8 @@ void DrawTransformed(const PixelView& dst, const Picture& p, int frame, const Dr
     if (p.rgba.size() < static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4) return;
     const double sx = s.scaleX, sy = s.scaleY;
     if (sx == 0.0 || sy == 0.0 || !std::isfinite(sx) || !std::isfinite(sy)) return;
-    const Blender put{ColourByte(s.r), ColourByte(s.g), ColourByte(s.b), AlphaByte(s.alpha), s.blend};
+    const Blender put{ColourByte(s.r), ColourByte(s.g), ColourByte(s.b), AlphaByte(s.alpha), s.blend,
+                      ColourByte(s.r) == 255 && ColourByte(s.g) == 255 && ColourByte(s.b) == 255};
     if (s.blend == Blend::Mask && put.alpha < 128) return;  // hidden, as on the chip
 
     const double angle = static_cast<double>(s.rotation) * std::numbers::pi / 180.0;
@@ -82,19 +117,79 @@ void DrawTransformed(const PixelView& dst, const Picture& p, int frame, const Dr
     const int y0 = static_cast<int>(std::max(std::floor(oy + *minY), 0.0));
     const int y1 = static_cast<int>(std::min(std::ceil(oy + *maxY), static_cast<double>(dst.h)));
     const int cellX = p.CellX(frame), cellY = p.CellY(frame);
+    // A pixel's centre in the cell's own coordinates: u = u0 + du * px,
+    // v = v0 + dv * px along a row.
+    const double du = c / sx, dv = -sn / sy;
+    constexpr double kOne = 65536.0;
+    const std::int64_t stepU = std::llround(du * kOne), stepV = std::llround(dv * kOne);
+    const std::int64_t endU = std::int64_t{p.cellW} << 16, endV = std::int64_t{p.cellH} << 16;
+    const std::int64_t rowBytes = std::int64_t{p.width} * 4;
+    const std::uint8_t* cell = &p.rgba[(static_cast<std::size_t>(cellY) * static_cast<std::size_t>(p.width) + cellX) * 4];
     for (int py = y0; py < y1; ++py) {
         std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(py) * dst.pitch;
         const double dy = py + 0.5 - oy;
-        for (int px = x0; px < x1; ++px) {
-            // The pixel's centre in the cell's own coordinates.
-            const double dx = px + 0.5 - ox;
-            const double u = (c * dx + sn * dy) / sx, v = (c * dy - sn * dx) / sy;
-            if (!(u >= 0.0 && u < p.cellW && v >= 0.0 && v < p.cellH)) continue;
-            const Texel t = p.filtered ? Smoothed(p, cellX, cellY, u, v)
-                                       : At(p, cellX + static_cast<int>(u), cellY + static_cast<int>(v));
-            put.Put(row[px], t);
+        const double u0 = (c * (0.5 - ox) + sn * dy) / sx, v0 = (c * dy - sn * (0.5 - ox)) / sy;
+        const Span span = RowSpan(u0, du, v0, dv, p.cellW, p.cellH, x0, x1);
+        if (p.filtered) {
+            for (int px = span.from; px < span.to; ++px) {
+                const double u = u0 + du * px, v = v0 + dv * px;
+                if (u >= 0.0 && u < p.cellW && v >= 0.0 && v < p.cellH) put.Put(row[px], Smoothed(p, cellX, cellY, u, v));
+            }
+            continue;
         }
+        // The nearest pixel: along the row in steps of 1/65536 of a pixel.
+        std::int64_t u = std::llround((u0 + du * span.from) * kOne), v = std::llround((v0 + dv * span.from) * kOne);
+        for (int px = span.from; px < span.to; ++px, u += stepU, v += stepV)
+            if (u >= 0 && u < endU && v >= 0 && v < endV) {
+                const std::uint8_t* t = cell + (v >> 16) * rowBytes + (u >> 16) * 4;
+                put.Put(row[px], {t[0], t[1], t[2], t[3]});
+            }
     }
+}
+
+namespace {
+
+// A row's pixels from x0 to x1 blended: each byte becomes d * keep / 255
+// (rounded) plus the byte of `add` (saturated). Four pixels at a time where
+// the processor has SSE2.
+void BlendRow(std::uint32_t* row, int x0, int x1, unsigned keep, std::uint32_t add) {
+    int x = x0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(keep));
+    const __m128i half = _mm_set1_epi16(128), plus = _mm_set1_epi32(static_cast<int>(add));
+    const auto scale = [&](__m128i v) {
+        v = _mm_add_epi16(_mm_mullo_epi16(v, k), half);
+        return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    };
+    for (; x + 4 <= x1; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i lo = scale(_mm_unpacklo_epi8(p, zero)), hi = scale(_mm_unpackhi_epi8(p, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_adds_epu8(_mm_packus_epi16(lo, hi), plus));
+    }
+#endif
+    for (; x < x1; ++x) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const unsigned d = MulByte((row[x] >> shift) & 255, keep) + ((add >> shift) & 255);
+            out |= std::min(d, 255u) << shift;
+        }
+        row[x] = out;
+    }
+}
+
+}  // namespace
+
+void BlendRows(const PixelView& dst, const std::uint8_t* lit, int x0, int x1, const DrawState& s) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, dst.w);
+    const unsigned a = AlphaByte(s.alpha);
+    if (!dst.pixels || x1 <= x0 || a == 0 || s.blend == Blend::Mask) return;
+    // Alpha blending keeps 255 - a of what lies beneath; adding keeps it all.
+    const unsigned keep = s.blend == Blend::Add ? 255 : 255 - a;
+    const std::uint32_t add = 0xFF000000u | (MulByte(ColourByte(s.r), a) << 16) | (MulByte(ColourByte(s.g), a) << 8) |
+                              MulByte(ColourByte(s.b), a);
+    for (int y = 0; y < dst.h; ++y)
+        if (lit[y]) BlendRow(dst.pixels + static_cast<std::ptrdiff_t>(y) * dst.pitch, x0, x1, keep, add);
 }
 
 Picture ScaledCells(const Picture& p, float sx, float sy) {
@@ -127,18 +222,73 @@ Picture ScaledCells(const Picture& p, float sx, float sy) {
     return out;
 }
 
-void ScaleUp(const std::uint32_t* src, int srcPitch, int w, int h, int k, std::uint32_t* dst, int dstPitch) {
-    if (k < 1 || w <= 0 || h <= 0) return;
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(k) * sizeof(std::uint32_t);
+namespace {
+
+// One row of `w` pixels, each written k times side by side.
+template <int K>
+void WidenRow(const std::uint32_t* s, int w, std::uint32_t* d) {
+    for (int x = 0; x < w; ++x, d += K) {
+        for (int j = 0; j < K; ++j) d[j] = s[x];
+    }
+}
+
+void WidenRow(const std::uint32_t* s, int w, int k, std::uint32_t* d) {
+    switch (k) {
+        case 1: std::memcpy(d, s, static_cast<std::size_t>(w) * sizeof *d); return;
+        case 3: WidenRow<3>(s, w, d); return;
+        case 4: WidenRow<4>(s, w, d); return;
+        default:
+            for (int x = 0; x < w; ++x, d += k) std::fill(d, d + k, s[x]);
+    }
+}
+
+// Twice the size: each pixel written four times, both rows in one pass.
+// The window's memory is written past the cache when it lines up for that
+// (it is read next by the display server, not by us).
+void ScaleTwice(const std::uint32_t* src, int srcPitch, int w, int h, std::uint32_t* dst, int dstPitch) {
+#if defined(__SSE2__)
+    const bool aligned = reinterpret_cast<std::uintptr_t>(dst) % 16 == 0 && dstPitch % 4 == 0;
+#endif
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
-        std::uint32_t* first = dst + static_cast<std::ptrdiff_t>(y) * k * dstPitch;
-        if (k == 1) {
-            std::memcpy(first, s, rowBytes);
-            continue;
+        std::uint32_t* d0 = dst + static_cast<std::ptrdiff_t>(y) * 2 * dstPitch;
+        std::uint32_t* d1 = d0 + dstPitch;
+        int x = 0;
+#if defined(__SSE2__)
+        const auto put = [aligned](std::uint32_t* to, __m128i v) {
+            if (aligned)
+                _mm_stream_si128(reinterpret_cast<__m128i*>(to), v);
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+        };
+        for (; x + 4 <= w; x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i lo = _mm_unpacklo_epi32(p, p), hi = _mm_unpackhi_epi32(p, p);
+            put(d0 + 2 * x, lo);
+            put(d0 + 2 * x + 4, hi);
+            put(d1 + 2 * x, lo);
+            put(d1 + 2 * x + 4, hi);
         }
-        std::uint32_t* d = first;
-        for (int x = 0; x < w; ++x, d += k) std::fill(d, d + k, s[x]);
+#endif
+        for (; x < w; ++x) d0[2 * x] = d0[2 * x + 1] = d1[2 * x] = d1[2 * x + 1] = s[x];
+    }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+}  // namespace
+
+void ScaleUp(const std::uint32_t* src, int srcPitch, int w, int h, int k, std::uint32_t* dst, int dstPitch) {
+    if (k < 1 || w <= 0 || h <= 0) return;
+    if (k == 2) {
+        ScaleTwice(src, srcPitch, w, h, dst, dstPitch);
+        return;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(k) * sizeof(std::uint32_t);
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t* first = dst + static_cast<std::ptrdiff_t>(y) * k * dstPitch;
+        WidenRow(src + static_cast<std::ptrdiff_t>(y) * srcPitch, w, k, first);
         for (int r = 1; r < k; ++r) std::memcpy(first + static_cast<std::ptrdiff_t>(r) * dstPitch, first, rowBytes);
     }
 }

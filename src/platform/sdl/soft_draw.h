@@ -53,6 +53,12 @@ inline unsigned MulByte(unsigned a, unsigned b) {
 // blend a pixel is drawn opaque when its alpha is 128 or more, else not at all.
 void DrawTransformed(const PixelView& dst, const Picture& p, int frame, const DrawState& s, float x, float y);
 
+// Rows of pixels from column x0 to x1 (half-open) in the rows marked in
+// `lit` (one byte a row), blended with the colour (r, g, b) at alpha a, or
+// added to: the scanlines laid over the whole picture, rounded as the chip
+// rounds.
+void BlendRows(const PixelView& dst, const std::uint8_t* lit, int x0, int x1, const DrawState& s);
+
 // The picture with every cell scaled by (sx, sy), each pixel of a scaled
 // cell taking the cell's pixel under its centre: how both renderers draw a
 // picture upright at another size (the half-size letters, the smaller
