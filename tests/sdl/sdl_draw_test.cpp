@@ -1,5 +1,6 @@
-// The SDL backend drawn with real OpenGL (the offscreen video driver needs
-// no X server) and read back from the 320 x 240 picture.
+// The SDL backend drawn with real OpenGL and with SDL's software renderer
+// (the offscreen video driver needs no X server), read back from the 320 x
+// 240 picture: every case on both.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "platform/embedded.h"
 #include "platform/sdl/sdl_platform.h"
+#include "renderer_param.h"
 
 namespace zavok {
 namespace {
@@ -18,12 +20,14 @@ namespace {
 using Rgb = std::array<int, 3>;
 using Rgba = std::array<std::uint8_t, 4>;
 
-class SdlDrawTest : public ::testing::Test {
+class SdlDrawTest : public ::testing::TestWithParam<RendererChoice> {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        pf = std::make_unique<SdlPlatform>();
+        SdlSettings settings;
+        settings.renderer = GetParam();
+        pf = std::make_unique<SdlPlatform>(settings);
         ASSERT_TRUE(pf->Init()) << pf->Error();
         ASSERT_TRUE(pf->OpenDisplay(320, 240, 0)) << pf->Error();
     }
@@ -87,7 +91,7 @@ void ExpectNear(const Rgb& got, const Rgb& want, int tolerance, const std::strin
             << what << " channel " << i << " got (" << got[0] << "," << got[1] << "," << got[2] << ")";
 }
 
-TEST_F(SdlDrawTest, OpeningGivesAWholeMultipleWindowAndTheOpeningState) {
+TEST_P(SdlDrawTest, OpeningGivesAWholeMultipleWindowAndTheOpeningState) {
     int w = 0, h = 0;
     SDL_GetWindowSize(pf->Window(), &w, &h);
     EXPECT_EQ(w % 320, 0);
@@ -124,7 +128,7 @@ struct BlendCase {
     Rgb want;
 };
 
-TEST_F(SdlDrawTest, ColourAlphaAndBlends) {
+TEST_P(SdlDrawTest, ColourAlphaAndBlends) {
     const BlendCase cases[] = {
         {"colour multiplies", {0, 0, 0}, {255, 255, 255, 255}, Blend::Alpha, {255, 128, 0}, 1.0f, {255, 128, 0}},
         {"colour times picture", {0, 0, 0}, {200, 100, 50, 255}, Blend::Alpha, {128, 255, 0}, 1.0f, {100, 100, 0}},
@@ -157,7 +161,7 @@ TEST_F(SdlDrawTest, ColourAlphaAndBlends) {
     }
 }
 
-TEST_F(SdlDrawTest, ShapesFollowColourAlphaAndBlend) {
+TEST_P(SdlDrawTest, ShapesFollowColourAlphaAndBlend) {
     const struct {
         const char* name;
         Blend blend;
@@ -187,7 +191,7 @@ Rgba Marker(int u, int v) {
     return {static_cast<std::uint8_t>(40 + 60 * u), static_cast<std::uint8_t>(40 + 100 * v), 200, 255};
 }
 
-TEST_F(SdlDrawTest, RotationTurnsClockwiseAboutTheTopLeftCorner) {
+TEST_P(SdlDrawTest, RotationTurnsClockwiseAboutTheTopLeftCorner) {
     const struct {
         float degrees;
         // Screen pixel of picture pixel (u, v), the picture drawn at (100, 100).
@@ -220,7 +224,7 @@ TEST_F(SdlDrawTest, RotationTurnsClockwiseAboutTheTopLeftCorner) {
     }
 }
 
-TEST_F(SdlDrawTest, ScaleSetsTheSizeFromTheTopLeftCorner) {
+TEST_P(SdlDrawTest, ScaleSetsTheSizeFromTheTopLeftCorner) {
     // Four 2 x 2 quadrants of their own colours.
     const Rgba quad[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
     Picture& p = MakePicture(4, 4, 4, 4, 1, [&](int x, int y) { return quad[(y / 2) * 2 + x / 2]; });
@@ -242,7 +246,7 @@ TEST_F(SdlDrawTest, ScaleSetsTheSizeFromTheTopLeftCorner) {
     }
 }
 
-TEST_F(SdlDrawTest, FilteredPicturesAreSmoothedOthersTakeTheNearestPixel) {
+TEST_P(SdlDrawTest, FilteredPicturesAreSmoothedOthersTakeTheNearestPixel) {
     for (const bool filtered : {false, true}) {
         Picture& p = MakePicture(2, 1, 2, 1, 1, [](int x, int) -> Rgba {
             return x == 0 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
@@ -267,7 +271,7 @@ TEST_F(SdlDrawTest, FilteredPicturesAreSmoothedOthersTakeTheNearestPixel) {
 // nearly invisible black corner pixels in each cell (so that its whole cell
 // is drawn), on black: the same picture, pixel for pixel, at any scale,
 // position (whole, part, half a pixel, at the screen's edges), smoothing and blend.
-TEST_F(SdlDrawTest, TheTransparentRimOfACellChangesNoPixel) {
+TEST_P(SdlDrawTest, TheTransparentRimOfACellChangesNoPixel) {
     // Two 16 x 12 cells side by side; a blob of colours and part alphas in
     // each, away from the cell's edges.
     const auto blob = [](int x, int y) -> Rgba {
@@ -352,7 +356,7 @@ TEST_F(SdlDrawTest, TheTransparentRimOfACellChangesNoPixel) {
     EXPECT_TRUE(Lit().empty());
 }
 
-TEST_F(SdlDrawTest, FramesAreCutLeftToRightAndOutOfRangeFramesDrawNothing) {
+TEST_P(SdlDrawTest, FramesAreCutLeftToRightAndOutOfRangeFramesDrawNothing) {
     // Three 2 x 2 cells in a 4 x 4 picture: two in the first row, one below.
     const Rgba colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {90, 90, 90, 255}};
     Picture& p = MakePicture(4, 4, 2, 2, 3, [&](int x, int y) { return colours[(y / 2) * 2 + x / 2]; });
@@ -370,7 +374,7 @@ TEST_F(SdlDrawTest, FramesAreCutLeftToRightAndOutOfRangeFramesDrawNothing) {
     EXPECT_TRUE(Lit().empty());
 }
 
-TEST_F(SdlDrawTest, RectanglesAndLinesCoverExactlyTheirPixels) {
+TEST_P(SdlDrawTest, RectanglesAndLinesCoverExactlyTheirPixels) {
     using Pixels = std::set<std::pair<int, int>>;
     auto span = [](int x0, int y0, int x1, int y1) {
         Pixels s;
@@ -404,7 +408,7 @@ TEST_F(SdlDrawTest, RectanglesAndLinesCoverExactlyTheirPixels) {
 // Lines handed over together look exactly as when drawn one by one, over a
 // picture of many colours: whole rows of one width (drawn at once), and every
 // batch that is not (drawn line by line).
-TEST_F(SdlDrawTest, LinesDrawnTogetherLookAsDrawnOneByOne) {
+TEST_P(SdlDrawTest, LinesDrawnTogetherLookAsDrawnOneByOne) {
     Picture& ground = MakePicture(320, 240, 320, 240, 1, [](int x, int y) -> Rgba {
         return {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 3 + x), static_cast<std::uint8_t>(200 - y / 2), 255};
     });
@@ -457,7 +461,7 @@ TEST_F(SdlDrawTest, LinesDrawnTogetherLookAsDrawnOneByOne) {
     pf->SetAlpha(1.0f);
 }
 
-TEST_F(SdlDrawTest, TextUsesTheBuiltInFontCellByCell) {
+TEST_P(SdlDrawTest, TextUsesTheBuiltInFontCellByCell) {
     int fw = 0, fh = 0;
     std::vector<std::uint8_t> font;
     const auto blob = FindBlob("font8x16.png");
@@ -493,7 +497,7 @@ TEST_F(SdlDrawTest, TextUsesTheBuiltInFontCellByCell) {
     }
 }
 
-TEST_F(SdlDrawTest, TheDrawingOutlivesTheFlip) {
+TEST_P(SdlDrawTest, TheDrawingOutlivesTheFlip) {
     pf->SetColour(0, 0, 255);
     pf->FillRect(0, 0, 8, 8);
     pf->Flip();
@@ -501,6 +505,8 @@ TEST_F(SdlDrawTest, TheDrawingOutlivesTheFlip) {
     ExpectNear(At(3, 3), {0, 0, 255}, 0, "after the flip");
     EXPECT_EQ(Lit().size(), 64u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlDrawTest, BothRenderers(), RendererParamName);
 
 }  // namespace
 }  // namespace zavok

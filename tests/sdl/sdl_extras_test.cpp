@@ -15,19 +15,21 @@
 
 #include "platform/embedded.h"
 #include "platform/sdl/sdl_platform.h"
+#include "renderer_param.h"
 
 namespace zavok {
 namespace {
 
-class SdlExtrasTest : public ::testing::Test {
+class SdlExtrasTest : public ::testing::TestWithParam<RendererChoice> {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         Open(SdlSettings{});
     }
-    void Open(const SdlSettings& settings) {
+    void Open(SdlSettings settings) {
         pf.reset();
+        settings.renderer = GetParam();
         pf = std::make_unique<SdlPlatform>(settings);
         ASSERT_TRUE(pf->Init()) << pf->Error();
         ASSERT_TRUE(pf->OpenDisplay(320, 240, 0)) << pf->Error();
@@ -102,7 +104,7 @@ TEST(SdlHotkeyTest, OnlyTheProgramsOwnKeysAreHotkeys) {
     for (const auto& c : cases) EXPECT_EQ(HotkeyOf(c.key, c.mod), c.want) << SDL_GetKeyName(c.key) << " mod " << c.mod;
 }
 
-TEST_F(SdlExtrasTest, HotkeysNeverReachTheGamesKeys) {
+TEST_P(SdlExtrasTest, HotkeysNeverReachTheGamesKeys) {
     char dir[] = "/tmp/zavok-pictures-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     setenv("XDG_PICTURES_DIR", dir, 1);
@@ -141,7 +143,7 @@ TEST_F(SdlExtrasTest, HotkeysNeverReachTheGamesKeys) {
     unsetenv("XDG_PICTURES_DIR");
 }
 
-TEST_F(SdlExtrasTest, AKeyHeldBeforeAltStillReachesTheGameWhenReleased) {
+TEST_P(SdlExtrasTest, AKeyHeldBeforeAltStillReachesTheGameWhenReleased) {
     // Enter goes to the game; Alt comes later; Enter's release must follow it.
     Key(SDLK_RETURN, true);
     Key(SDLK_LALT, true, KMOD_LALT);
@@ -163,7 +165,7 @@ TEST_F(SdlExtrasTest, AKeyHeldBeforeAltStillReachesTheGameWhenReleased) {
     EXPECT_FALSE(pf->KeyDown(vk::Enter));
 }
 
-TEST_F(SdlExtrasTest, FullScreenSwitchesBackAndForth) {
+TEST_P(SdlExtrasTest, FullScreenSwitchesBackAndForth) {
     EXPECT_FALSE(pf->Fullscreen());
     Key(SDLK_F11, true);
     Key(SDLK_F11, false);
@@ -180,7 +182,7 @@ TEST_F(SdlExtrasTest, FullScreenSwitchesBackAndForth) {
     EXPECT_EQ(w / 320, h / 240) << "back to a whole multiple of the picture: " << w << "x" << h;
 }
 
-TEST_F(SdlExtrasTest, TheWindowOpensAtTheScaleAskedFor) {
+TEST_P(SdlExtrasTest, TheWindowOpensAtTheScaleAskedFor) {
     for (int k : {1, 3}) {
         Open(SdlSettings{k, true});
         int w = 0, h = 0;
@@ -191,7 +193,7 @@ TEST_F(SdlExtrasTest, TheWindowOpensAtTheScaleAskedFor) {
     }
 }
 
-TEST_F(SdlExtrasTest, TheFullScreenBuildFallsBackToTheDesktopsFullScreen) {
+TEST_P(SdlExtrasTest, TheFullScreenBuildFallsBackToTheDesktopsFullScreen) {
     // The offscreen display has no 320 x 240 mode to switch to.
     ASSERT_TRUE(pf->OpenDisplay(320, 240, 16)) << pf->Error();
     EXPECT_TRUE(pf->Fullscreen());
@@ -200,7 +202,7 @@ TEST_F(SdlExtrasTest, TheFullScreenBuildFallsBackToTheDesktopsFullScreen) {
 
 // ---- pause ----
 
-TEST_F(SdlExtrasTest, PauseShowsTheLastPictureWithPausedAndLeavesTheGameAsItWas) {
+TEST_P(SdlExtrasTest, PauseShowsTheLastPictureWithPausedAndLeavesTheGameAsItWas) {
     DrawFrame(90);
     const std::vector<std::uint8_t> before = Screen();
     const DrawState state = pf->State();
@@ -249,7 +251,7 @@ TEST_F(SdlExtrasTest, PauseShowsTheLastPictureWithPausedAndLeavesTheGameAsItWas)
     EXPECT_GE(pf->Millis() + 5, ms);
 }
 
-TEST_F(SdlExtrasTest, LosingTheFocusPausesUnlessAutopauseIsOff) {
+TEST_P(SdlExtrasTest, LosingTheFocusPausesUnlessAutopauseIsOff) {
     Focus(false);
     EXPECT_TRUE(pf->Paused());
     Focus(true);
@@ -270,7 +272,7 @@ TEST_F(SdlExtrasTest, LosingTheFocusPausesUnlessAutopauseIsOff) {
     EXPECT_FALSE(pf->Paused());
 }
 
-TEST_F(SdlExtrasTest, PausingStopsTheSound) {
+TEST_P(SdlExtrasTest, PausingStopsTheSound) {
     if (!pf->AudioOpen()) GTEST_SKIP() << "no audio device";
     pf->RegisterEmbedded("warp01.wav", FindBlob("warp01.wav"));
     const SoundId warp = pf->LoadSound("warp01.wav", true);
@@ -286,7 +288,7 @@ TEST_F(SdlExtrasTest, PausingStopsTheSound) {
 
 // ---- screenshots ----
 
-TEST_F(SdlExtrasTest, AScreenshotIsThePictureAsAPng) {
+TEST_P(SdlExtrasTest, AScreenshotIsThePictureAsAPng) {
     char dir[] = "/tmp/zavok-pictures-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     setenv("XDG_PICTURES_DIR", dir, 1);
@@ -337,7 +339,7 @@ int AttachMappedPad(Uint16 product) {
     return index;
 }
 
-TEST_F(SdlExtrasTest, AKnownPadsButtonsMeanTheSameAsOnEveryPad) {
+TEST_P(SdlExtrasTest, AKnownPadsButtonsMeanTheSameAsOnEveryPad) {
     const int index = AttachMappedPad(0x0001);
     ASSERT_GE(index, 0) << SDL_GetError();
     ASSERT_TRUE(SDL_IsGameController(index));
@@ -391,7 +393,7 @@ TEST_F(SdlExtrasTest, AKnownPadsButtonsMeanTheSameAsOnEveryPad) {
     pf->PumpEvents();
 }
 
-TEST_F(SdlExtrasTest, AnUnknownPadIsReadRawWithItsHatAsTheDpad) {
+TEST_P(SdlExtrasTest, AnUnknownPadIsReadRawWithItsHatAsTheDpad) {
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 1);
     ASSERT_GE(index, 0) << SDL_GetError();
     ASSERT_FALSE(SDL_IsGameController(index));
@@ -416,7 +418,7 @@ TEST_F(SdlExtrasTest, AnUnknownPadIsReadRawWithItsHatAsTheDpad) {
     pf->PumpEvents();
 }
 
-TEST_F(SdlExtrasTest, PadsComeAndGoWhileTheGameRuns) {
+TEST_P(SdlExtrasTest, PadsComeAndGoWhileTheGameRuns) {
     const int first = AttachMappedPad(0x0002);
     ASSERT_GE(first, 0) << SDL_GetError();
     pf->PumpEvents();
@@ -460,6 +462,8 @@ TEST_F(SdlExtrasTest, PadsComeAndGoWhileTheGameRuns) {
     EXPECT_EQ(pf->JoyAxis(0), 0.0f);
     EXPECT_EQ(pf->JoyAxis(1), 0.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlExtrasTest, BothRenderers(), RendererParamName);
 
 }  // namespace
 }  // namespace zavok

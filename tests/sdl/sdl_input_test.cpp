@@ -199,5 +199,25 @@ TEST(FrameTickerTest, AWaitAbsorbsEveryTickThatCameSinceTheLast) {
     EXPECT_EQ(t.Tick(SlotTime(0, 12) - 1), 11);
 }
 
+// In step with the flip's schedule, a frame that slept to its slot finds its
+// tick already come (one sleep a frame, not two); the first wait returns at
+// once, and a frame that overruns its slot still waits for the next tick.
+TEST(FrameTickerTest, InStepWithTheFlipsScheduleAFrameSleepsOnce) {
+    const std::int64_t start = 5 * kSecondNs;
+    FrameSchedule s;
+    s.Restart(start);
+    FrameTicker t = FrameTicker::InStepWith(start);
+    EXPECT_EQ(t.WaitUntil(start), start) << "the first frame does not wait";
+    t.Returned(start);
+    for (int k = 1; k <= 120; ++k) {
+        const std::int64_t slot = s.Next(start + (k - 1) * kSlot + 1000);  // the frame's work done, then the flip
+        ASSERT_EQ(t.WaitUntil(slot + 20'000), slot + 20'000) << "frame " << k;  // woken 20 us late
+        t.Returned(slot + 20'000);
+    }
+    // A wait that comes too early (no flip since the last one) waits for the tick.
+    const std::int64_t now = SlotTime(start, 120) + 30'000;
+    EXPECT_EQ(t.WaitUntil(now), SlotTime(start, 121));
+}
+
 }  // namespace
 }  // namespace zavok

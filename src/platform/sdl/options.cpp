@@ -76,6 +76,15 @@ bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::st
         } else if (arg == "--window") {
             if (!noValue()) return false;
             out.display = DisplayChoice::Window;
+        } else if (arg == "--verbose") {
+            if (!noValue()) return false;
+            out.verbose = true;
+        } else if (arg == "--renderer") {
+            if (!value(v)) return false;
+            if (!ParseRendererChoice(v, out.renderer)) {
+                error = "--renderer needs auto, opengl or software, not '" + std::string(v) + "'";
+                return false;
+            }
         } else if (arg == "--no-autopause") {
             if (!noValue()) return false;
             out.autopause = false;
@@ -132,12 +141,15 @@ std::string UsageText(const std::string& program) {
            "  --no-autopause    keep playing when the window loses the focus\n"
            "  --reduce-flashing draw the sky that flickers red before the boss with one\n"
            "                    steady tint (for players sensitive to flashing lights)\n"
+           "  --renderer NAME   draw with opengl, with software (SDL's own renderer), or\n"
+           "                    auto: opengl when a graphics chip draws it (the default)\n"
+           "  --verbose         name the renderer chosen on stderr\n"
            "  --record FILE     write the game's input to FILE\n"
            "  --replay FILE     play the input of FILE back\n"
            "  --screenshot-at N save a screenshot as F12 does after the Nth frame (counted\n"
            "                    from the start; may be given more than once)\n"
            "  -h, --help        show this help and exit\n"
-           "  --version         show the version and exit\n"
+           "  --version         show the version and exit (with --verbose: and the renderer)\n"
            "\n"
            "Controls:\n"
            "  arrow keys        fly (joypad: stick or d-pad)\n"

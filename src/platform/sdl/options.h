@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/renderer_choice.h"
+
 namespace zavok {
 
 enum class DisplayChoice { Build, Window, Fullscreen };
@@ -16,6 +18,8 @@ struct SdlOptions {
     bool autopause = true;   // pause when the window loses the focus
     bool reduceFlashing = false;  // the flickering sky drawn with one steady tint
     bool help = false, version = false;
+    RendererChoice renderer = RendererChoice::Auto;
+    bool verbose = false;    // the renderer chosen, named on stderr (with --version: on stdout)
     std::string recordPath;  // the game's input written to a file
     std::string replayPath;  // the game's input read back from one
     std::vector<std::int64_t> screenshotFrames;  // frames whose picture is saved as F12 saves it

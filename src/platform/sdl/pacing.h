@@ -22,6 +22,7 @@ public:
         start_ = now;
         slot_ = 0;
     }
+    std::int64_t Start() const { return start_; }
     // The time to sleep until before presenting the next frame. When the
     // schedule is behind `now`, or more than a second ahead of it, it starts
     // again from `now` and the frame goes out at once.
@@ -45,6 +46,10 @@ private:
 class FrameTicker {
 public:
     explicit FrameTicker(std::int64_t start = 0) : start_(start) {}
+    // Ticking in step with a flip schedule that starts at `start`, the
+    // first tick already come: a wait right after a flip that slept to its
+    // slot returns at once, so a frame sleeps once, not twice.
+    static FrameTicker InStepWith(std::int64_t start) { return FrameTicker(start - SlotTime(0, 1)); }
     std::int64_t Tick(std::int64_t now) const {
         return now <= start_ ? 0 : (now - start_) * kFramesPerSecond / kSecondNs;
     }

@@ -63,13 +63,25 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     const std::string program = ProgramName(argc, argv, "zavok");
     SdlOptions options;
     std::string error;
-    std::string statsPath;
-    if (!FrameStats::TakeOption(argc, argv, statsPath, error)) return ReportUsageError(program, error);
+    FrameStats::Options statsOptions;
+    if (!FrameStats::TakeOption(argc, argv, statsOptions, error)) return ReportUsageError(program, error);
     std::optional<FrameStats> stats;
-    if (!statsPath.empty()) SetActiveStats(&stats.emplace());
+    if (!statsOptions.path.empty()) {
+        SetActiveStats(&stats.emplace());
+        stats->SetStretch(statsOptions.first, statsOptions.last);
+    }
     if (!ParseSdlOptions(argc, argv, options, error)) return ReportUsageError(program, error);
     if (options.help) return PrintInfo(program, UsageText(program));
-    if (options.version) return PrintInfo(program, VersionText(program, ZAVOK_VERSION));
+    if (options.version) {
+        std::string text = VersionText(program, ZAVOK_VERSION);
+        if (options.verbose) {
+            GlProbe probe;
+            if (options.renderer == RendererChoice::Auto) probe.Start();
+            const RendererDecision d = DecideRenderer(options.renderer, probe.Started() ? probe.Finish() : GlProbeResult{});
+            text += "renderer: " + d.reason + "\n";
+        }
+        return PrintInfo(program, text);
+    }
     // Replay files are named from where the program was started, before
     // any data folder is entered.
     std::optional<ReplayPlayer> replay;
@@ -100,7 +112,11 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     if (options.display == DisplayChoice::Window) displayDepth = 0;
     if (options.display == DisplayChoice::Fullscreen) displayDepth = 16;
 
-    SdlPlatform platform(SdlSettings{options.scale, options.autopause});
+    SdlSettings settings;
+    settings.scale = options.scale;
+    settings.autopause = options.autopause;
+    settings.renderer = options.renderer;
+    SdlPlatform platform(settings);
     if (!platform.Init()) {
         std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
         return 1;
@@ -141,8 +157,9 @@ int RunSdl(int argc, char** argv, int displayDepth) {
         if (!platform.Error().empty()) std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
         return 1;
     }
+    if (options.verbose) std::fprintf(stderr, "zavok: renderer: %s\n", platform.RendererReason().c_str());
     int status = 0;
-    std::int64_t frame = 0;
+    std::int64_t frame = 0;  // frames of the game run so far
     for (;;) {
         platform.PumpEvents();
         if (replay) replay->AfterPump(platform.Input());  // only a close request gets through
@@ -154,6 +171,7 @@ int RunSdl(int argc, char** argv, int displayDepth) {
         }
         if (replay) replay->BeforeFrame(platform);
         if (recorder) recorder->BeforeFrame(platform.Input());
+        if (stats) stats->FrameBegins(frame + 1);
         const bool goesOn = game.Step();
         ++frame;
         // Pictures of chosen frames: with a replay, the same frames every run.
@@ -173,7 +191,7 @@ int RunSdl(int argc, char** argv, int displayDepth) {
             status = 3;
             break;
         }
-        if (!goesOn) break;
+        if (!goesOn || (stats && !stats->FrameEnded(frame))) break;
     }
     if (status == 0) status = game.exitStatus;
     if (recordFile) {
@@ -188,7 +206,8 @@ int RunSdl(int argc, char** argv, int displayDepth) {
         if ((!closed || recordFailed) && status == 0) status = 1;
     }
     if (stats) {
-        if (!stats->Write(statsPath)) std::fprintf(stderr, "zavok: cannot write the statistics to %s\n", statsPath.c_str());
+        if (!stats->Write(statsOptions.path))
+            std::fprintf(stderr, "zavok: cannot write the statistics to %s\n", statsOptions.path.c_str());
         SetActiveStats(nullptr);
     }
     return status;

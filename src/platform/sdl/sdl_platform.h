@@ -1,4 +1,5 @@
-// The real platform: an SDL2 window drawn with the OpenGL renderer, sound
+// The real platform: an SDL2 window drawn with the OpenGL renderer (or, on a
+// machine whose OpenGL runs on the processor, SDL's software renderer), sound
 // through SDL2_mixer, keyboard, mouse and the first joypad. Around the game
 // it also keeps what belongs to the program rather than to the play: the
 // window's size and full screen, pausing, screenshots. Those are worked by
@@ -16,8 +17,13 @@
 #include "platform/platform.h"
 #include "platform/sdl/pacing.h"
 #include "platform/sdl/sound_mix.h"
+#include "platform/sdl/renderer_choice.h"
+#include "platform/sdl/soft_screen.h"
 
 namespace zavok {
+
+// "what: detail" on one line (SDL's errors can span several).
+std::string ErrorLine(const char* what, const char* detail);
 
 // Windows virtual-key code of an SDL key; 0 for keys the game has no code for.
 int VirtualKey(SDL_Keycode key);
@@ -47,6 +53,8 @@ Hotkey HotkeyOf(SDL_Keycode key, Uint16 mod);
 struct SdlSettings {
     int scale = 0;           // window size as a multiple of the picture; 0: what fits the desktop
     bool autopause = true;   // pause while the window has lost the focus
+    RendererChoice renderer = RendererChoice::Auto;
+    bool paced = true;       // false: no sleeping between frames (tests run the game as fast as it goes)
 };
 
 class SdlPlatform : public Platform {
@@ -110,6 +118,10 @@ public:
     bool ReadGamePicture(std::vector<std::uint8_t>& rgba);
 
     SDL_Window* Window() const { return window_; }
+    // Once the display is open: whether SDL's software renderer draws, and
+    // the choice in words ("software (OpenGL here is llvmpipe ...)").
+    bool SoftwareRenderer() const { return software_; }
+    const std::string& RendererReason() const { return rendererReason_; }
 
 protected:
     void LoadSoundData(SoundId id, const Sound& s) override;
@@ -124,6 +136,12 @@ private:
         // Per frame: only the part shown is drawn, an opaque one without blending.
         std::vector<ShownFrame> shown;
     };
+    // A picture drawn upright at another size: its cells scaled once.
+    struct Scaled {
+        const Picture* from = nullptr;
+        float scaleX = 1.0f, scaleY = 1.0f;
+        Picture picture;  // no frames when the scaled cells are not whole pixels
+    };
     struct Chunk {
         Mix_Chunk* chunk = nullptr;  // an effect, decoded whole
         Mix_Music* music = nullptr;  // a looping Ogg, streamed from its bytes as it plays
@@ -132,6 +150,13 @@ private:
 
     bool ApplyBlend(SDL_Texture* t);  // false: nothing is to be drawn
     bool DrawRows(std::span<const Line> lines);
+    const Picture* ScaledPicture(const Picture& p);
+    void DrawUpright(const Picture& p, int frame, float x, float y);
+    void DrawTurned(SDL_Texture* tex, const SDL_Rect& src, float x, float y, float w, float h);
+    SDL_Texture* MakeTexture(const Picture& p, const std::uint8_t* rgba);
+    void DestroyDisplay();
+    bool MakeRenderer(int depth);
+    void KeepPausedPicture();
     SDL_Texture* MaskedTexture(Texture& t);
     bool MakeFont();
     void OpenAudio();
@@ -141,9 +166,10 @@ private:
     bool FindExactMode(SDL_DisplayMode& out) const;
     bool EnterExactMode(const SDL_DisplayMode& mode);
     void SetVsync(bool fullscreen);
-    void Present(SDL_Texture* picture);
-    bool ReadTexture(SDL_Texture* t, std::vector<std::uint8_t>& rgba);
+    void Present();
+    void MeasureWindow();
     void SetPause(bool& reason, bool on);
+    void RestartPacing();
     void HandleKey(const SDL_KeyboardEvent& key);
     void HandleHotkey(Hotkey h);
     void OpenJoystick(int deviceIndex);
@@ -160,14 +186,22 @@ private:
     bool audioOpen_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* target_ = nullptr;
+    SDL_Texture* target_ = nullptr;     // the picture (OpenGL; the software renderer draws into soft_)
+    SoftScreen soft_;
+    GlProbe probe_;
+    bool decided_ = false, software_ = false;
+    std::string rendererReason_;
+    int realW_ = 0, realH_ = 0;         // the window's size on the screen; 0: as SDL has it
     SDL_Texture* pauseCopy_ = nullptr;  // the game's picture while paused
+    std::vector<std::uint8_t> pausePixels_;
     SDL_Texture* rows_ = nullptr;       // one pixel wide, a screen high: the rows DrawRows lights
     std::vector<std::uint8_t> rowsLit_;  // what rows_ holds: 1 for a row that is lit
+    std::vector<std::uint8_t> rowsWanted_;  // the rows of the lines being drawn
     int width_ = 320, height_ = 240;
     int windowW_ = 640, windowH_ = 480;  // the window's size when it is not on the full screen
     bool fullscreenRefresh60_ = false;   // the desktop keeps 60 Hz: vertical sync on the full screen
     std::vector<Texture> textures_;
+    std::deque<Scaled> scaled_;  // a deque, so that the pictures stay where they are
     Texture font_;
     Picture fontPicture_;
 
@@ -187,6 +221,7 @@ private:
 
     FrameSchedule schedule_;
     FrameTicker ticker_;
+    std::int64_t tickerStart_ = 0;  // the schedule's start the ticker keeps step with
     bool vsync_ = false;
     int vsyncChecks_ = 0;
     std::int64_t vsyncStart_ = 0;

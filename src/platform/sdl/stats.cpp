@@ -3,7 +3,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <fstream>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -33,6 +35,13 @@ void Line(std::string& o, const char* name, double value, const char* unit) {
     o += b;
 }
 
+// A "Name:   123 kB" line of /proc/self/status, in KiB; 0 when missing.
+long StatusKib(const std::string& status, const char* name) {
+    const auto at = status.find(std::string("\n") + name + ":");
+    if (at == std::string::npos) return 0;
+    return std::strtol(status.c_str() + at + std::strlen(name) + 2, nullptr, 10);
+}
+
 }  // namespace
 
 FrameStats* ActiveStats() { return active; }
@@ -44,7 +53,18 @@ FrameStats::FrameStats() : start_(Clock(CLOCK_MONOTONIC)) {
     frames_.reserve(1 << 16);
 }
 
-bool FrameStats::TakeOption(int& argc, char** argv, std::string& path, std::string& error) {
+// "FIRST:LAST", two frame numbers from 1, the first no later than the last.
+static bool ParseFrames(std::string_view v, std::int64_t& first, std::int64_t& last) {
+    const auto colon = v.find(':');
+    if (colon == std::string_view::npos) return false;
+    const auto number = [](std::string_view t, std::int64_t& n) {
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+        return ec == std::errc() && end == t.data() + t.size() && n >= 1;
+    };
+    return number(v.substr(0, colon), first) && number(v.substr(colon + 1), last) && first <= last;
+}
+
+bool FrameStats::TakeOption(int& argc, char** argv, Options& options, std::string& error) {
     int out = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -52,27 +72,51 @@ bool FrameStats::TakeOption(int& argc, char** argv, std::string& path, std::stri
             while (i < argc) argv[out++] = argv[i++];
             break;
         }
-        if (a == "--stats") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-                error = "--stats wants a file name";
-                return false;
-            }
-            path = argv[++i];
+        const bool frames = a == "--stats-frames" || a.starts_with("--stats-frames=");
+        if (!frames && a != "--stats" && !a.starts_with("--stats=")) {
+            argv[out++] = argv[i];
             continue;
         }
-        if (a.starts_with("--stats=")) {
-            path = std::string(a.substr(8));
-            if (path.empty()) {
-                error = "--stats wants a file name";
-                return false;
-            }
-            continue;
+        std::string_view value;
+        if (const auto eq = a.find('='); eq != std::string_view::npos) {
+            value = a.substr(eq + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
         }
-        argv[out++] = argv[i];
+        if (frames && !ParseFrames(value, options.first, options.last)) {
+            error = "--stats-frames wants FIRST:LAST, frames from 1, not '" + std::string(value) + "'";
+            return false;
+        }
+        if (!frames && value.empty()) {
+            error = "--stats wants a file name";
+            return false;
+        }
+        if (!frames) options.path = std::string(value);
     }
     argc = out;
     if (argc >= 0) argv[argc] = nullptr;
     return true;
+}
+
+void FrameStats::FrameBegins(std::int64_t frame) {
+    if (frame != stretchFirst_ || stretchFirst_ == 0) return;
+    stretchPresents_[0] = frames_.size();
+    stretchWall_[0] = Clock(CLOCK_MONOTONIC);
+    stretchCpu_[0] = Clock(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+bool FrameStats::FrameEnded(std::int64_t frame) {
+    if (frame != stretchLast_ || stretchLast_ == 0) return true;
+    stretchPresents_[1] = frames_.size();
+    stretchWall_[1] = Clock(CLOCK_MONOTONIC);
+    stretchCpu_[1] = Clock(CLOCK_PROCESS_CPUTIME_ID);
+    std::ifstream f("/proc/self/status");
+    const std::string status = "\n" + std::string(std::istreambuf_iterator<char>(f), {});
+    stretchRssKib_ = StatusKib(status, "VmRSS");
+    stretchAnonKib_ = StatusKib(status, "RssAnon");
+    stretchPeakKib_ = StatusKib(status, "VmHWM");
+    stretchDone_ = true;
+    return false;
 }
 
 void FrameStats::Presented() {
@@ -118,12 +162,26 @@ std::string FrameStats::Report() const {
     std::snprintf(b, sizeof b, "frames %zu\n", frames_.size());
     o += b;
 
-    // The busiest minute: the 3600 frames in a row with the most CPU time
-    // (the whole run when it is shorter). The first frame, start-up's, is left out.
+    // The busiest minute: the stretch asked for, or else the 3600 frames in
+    // a row with the most CPU time (the whole run when it is shorter). The
+    // first frame, start-up's, is left out.
     const std::size_t n = frames_.size() > 1 ? frames_.size() - 1 : 0;
-    const std::size_t span = std::min<std::size_t>(3600, n);
+    std::size_t span = std::min<std::size_t>(3600, n);
     std::size_t from = 1;
-    if (span > 0) {
+    if (stretchDone_) {
+        from = std::max<std::size_t>(stretchPresents_[0], 1);
+        span = stretchPresents_[1] > from ? stretchPresents_[1] - from : 0;
+        const double wall = static_cast<double>(stretchWall_[1] - stretchWall_[0]) / 1e9;
+        std::snprintf(b, sizeof b, "stretch_frames %lld to %lld\n", static_cast<long long>(stretchFirst_),
+                      static_cast<long long>(stretchLast_));
+        o += b;
+        Line(o, "stretch_wall_s", wall, "s");
+        Line(o, "stretch_cpu_percent_of_a_core",
+             wall > 0 ? 100.0 * static_cast<double>(stretchCpu_[1] - stretchCpu_[0]) / 1e9 / wall : 0.0, "%");
+        Line(o, "stretch_end_rss_mib", static_cast<double>(stretchRssKib_) / 1024.0, "MiB");
+        Line(o, "stretch_end_rss_anon_mib", static_cast<double>(stretchAnonKib_) / 1024.0, "MiB");
+        Line(o, "stretch_end_peak_rss_mib", static_cast<double>(stretchPeakKib_) / 1024.0, "MiB");
+    } else if (span > 0) {
         std::int64_t sum = 0, best = -1;
         for (std::size_t i = 1; i <= n; ++i) {
             sum += frames_[i].cpu;

@@ -13,10 +13,23 @@ namespace zavok {
 class FrameStats {
 public:
     FrameStats();
-    // Takes `--stats FILE` (or `--stats=FILE`) out of the command line, so
-    // that the other options are read as before. False with a message when
-    // FILE is missing.
-    static bool TakeOption(int& argc, char** argv, std::string& path, std::string& error);
+    // Takes `--stats FILE` (or `--stats=FILE`) and `--stats-frames
+    // FIRST:LAST` out of the command line, so that the other options are
+    // read as before. False with a message when FILE is missing or the
+    // frames are not two frame numbers, the first no later than the last.
+    struct Options {
+        std::string path;
+        std::int64_t first = 0, last = 0;  // 0: no stretch
+    };
+    static bool TakeOption(int& argc, char** argv, Options& out, std::string& error);
+    void SetStretch(std::int64_t first, std::int64_t last) {
+        stretchFirst_ = first;
+        stretchLast_ = last;
+    }
+    // Around each frame of the game, counted from 1. FrameEnded is false
+    // once the stretch's last frame has run: the program is to end.
+    void FrameBegins(std::int64_t frame);
+    bool FrameEnded(std::int64_t frame);
 
     // One textured rectangle handed to SDL; `texture` tells a change of texture.
     void Copy(const void* texture) {
@@ -50,6 +63,13 @@ private:
     std::uint32_t copies_ = 0, switches_ = 0, culled_ = 0;
     const void* lastTexture_ = nullptr;
     std::vector<Frame> frames_;
+    // The stretch: its frames, where its presents begin and end, and the
+    // process's clocks and memory at its ends.
+    std::int64_t stretchFirst_ = 0, stretchLast_ = 0;
+    std::size_t stretchPresents_[2] = {0, 0};
+    std::int64_t stretchWall_[2] = {0, 0}, stretchCpu_[2] = {0, 0};
+    long stretchRssKib_ = 0, stretchAnonKib_ = 0, stretchPeakKib_ = 0;
+    bool stretchDone_ = false;
 };
 
 // The program's statistics, or null when nobody asked for them.
