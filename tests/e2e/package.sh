@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Debian package: made with CPack in the build folder of the programs
-# given, checked by lintian (any error or warning fails; outside the
-# sanitizer build, any tag at all), by the desktop-entry and AppStream
+# given, checked by lintian (any error or warning fails; in a hardened build,
+# any tag at all), by the desktop-entry and AppStream
 # validators and, in the programs, by hardening-check; its contents with
 # dpkg-deb. Installing it for real (and starting the installed game) happens
 # only as root with ZAVOK_TEST_PACKAGE_INSTALL=1, as on CI.
@@ -17,8 +17,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian hardening-check desktop-file-validate appstreamcli appstream-util; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
-sanitized=no
-grep -q '^ZAVOK_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" && sanitized=yes
+# The sanitizer builds (and Debug builds, which cannot fortify) are not
+# hardened: lintian's hints about that, and hardening-check, are for the rest.
+hardened=yes
+grep -Eq '^(ZAVOK_SANITIZE:BOOL=ON|CMAKE_BUILD_TYPE:STRING=Debug)$' "$build/CMakeCache.txt" && hardened=no
 (cd "$build" && cpack -G DEB --config CPackConfig.cmake -B "$work") >"$work/cpack.log" 2>&1 ||
     fail "cpack failed: $(tail -20 "$work/cpack.log"; tail -20 "$work"/_CPack_Packages/*/DEB/PreinstallOutput.log 2>/dev/null)"
 deb=$(ls "$work"/zavok_*.deb 2>/dev/null | head -1)
@@ -32,7 +34,7 @@ lintian --pedantic --display-info --tag-display-limit 0 --fail-on none \
     "$deb" >"$work/lintian" 2>"$work/lintian.err" || fail "lintian did not run: $(cat "$work/lintian.err")"
 cat "$work/lintian"
 grep -q '^[EW]: ' "$work/lintian" && fail "lintian finds errors or warnings"
-if [ "$sanitized" = no ] && grep -q '^[A-Z]: ' "$work/lintian"; then
+if [ "$hardened" = yes ] && grep -q '^[A-Z]: ' "$work/lintian"; then
     fail "lintian has something to say about the package"
 fi
 [ -s "$work/lintian" ] && echo "lintian: no errors or warnings" || echo "lintian: nothing to say"
@@ -64,7 +66,7 @@ echo "contents: launchers in /usr/games, programs in /usr/lib/zavok, manual page
 echo "          desktop entry, icons, metainfo"
 
 # ---- the programs: hardened, and they start ----
-if [ "$sanitized" = no ]; then
+if [ "$hardened" = yes ]; then
     for p in zavok zavok-fullscreen zavok-headless; do
         # Control-flow protection is not asked for: Debian 12 does not build with it.
         hardening-check --nocfprotection "$staged/lib/zavok/$p" >"$work/hardening" 2>&1 || fail "$(cat "$work/hardening")"
