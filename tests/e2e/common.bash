@@ -10,7 +10,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure also shows what a private X server said, if it said anything.
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$work/xvfb.log" ]; then echo "Xvfb said:" >&2; tail -n 20 "$work/xvfb.log" >&2; fi
+    exit 1
+}
 
 # The game is started as "${game_env[@]}" "$zavok" ARGS. Under the sanitizers
 # build.sh names in ZAVOK_PRELOAD the libraries that the game, which draws
@@ -32,9 +37,12 @@ require() {
 # machine, and in the sanitizer build, every poll takes longer too.
 
 # start_xvfb WxHxD [Xvfb options...]: a private X server on a free display
-# (never a fixed number, which could reuse a server already running).
+# (never a fixed number, which could reuse a server already running). It is
+# kept from resetting when its last client leaves: a game started just as the
+# one before it closed could otherwise find no server to talk to and fall
+# back on SDL's offscreen driver.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp "${@:2}" 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset "${@:2}" 3>"$work/display" 2>"$work/xvfb.log" &
     pids+=($!)
     local deadline=$(( $(now_ms) + 30000 ))
     while [ ! -s "$work/display" ] && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.05; done
