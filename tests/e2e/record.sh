@@ -10,7 +10,9 @@ headless=$(realpath "$2")
 source "$(dirname "$0")/common.bash"
 
 require Xvfb xdotool
-start_xvfb 1024x768x24
+# No key repeat in the seconds a key is held: the recording holds the
+# presses and releases the script made.
+start_xvfb 1024x768x24 -ardelay 10000
 export SDL_AUDIODRIVER=dummy
 
 # start_game DIR ARGS...: the game in DIR; sets $game (its process) and $win.
@@ -37,7 +39,9 @@ finish() {
 
 # ---- a game recorded ----
 # PLAY; the level intro; flying right and firing, then climbing; Esc for
-# game over; Space to the title; Esc to leave.
+# game over; Space to the title; Esc to leave. Long enough for a state hash
+# (every 300 frames) even when the sanitized build runs at half speed: the
+# dragon idles a while before Esc.
 start_game "$work/rec" --record rec.txt
 xdotool key Return
 sleep 3.5
@@ -46,6 +50,7 @@ sleep 2
 xdotool keyup Right keydown Up
 sleep 1.5
 xdotool keyup Up keyup space
+sleep 2.5
 xdotool key Escape
 sleep 1
 xdotool key space
@@ -95,7 +100,7 @@ start_game "$work/replay" --replay "$work/replay.txt"
 sleep 4.5
 xdotool key Escape
 xdotool key Escape
-finish $(( frames / 60 + 10 ))
+finish $(( frames / 30 + 10 ))
 [ "$status" -eq 0 ] || fail "the window replay ended with status $status: $(cat "$work/replay/err")"
 [ -s "$work/replay/err" ] && fail "the window replay complained: $(cat "$work/replay/err")"
 cmp -s "$work/replay/Scores.dat" "$work/best-before" || fail "the window replay changed the best-score file"

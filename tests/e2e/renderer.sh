@@ -53,14 +53,22 @@ try() {
 # The picture on the screen: 2x pixel for pixel, the same before and after
 # F11 and after F11 again (the title stands still).
 check_window() {
-    local name=$1 i
-    for i in 0 1 2; do
-        [ "$i" -gt 0 ] && { xdotool key F11; sleep 1.5; }
+    local name=$1 i lit diff
+    # The first picture can come late (the sanitized build on a busy
+    # machine, OpenGL's pixel programs compiled on the processor): wait for
+    # it by the clock.
+    local deadline=$(( $(now_ms) + 30000 ))
+    while :; do
+        import -window "$win" "$work/$name/s0.png" || fail "$name: no screenshot"
+        lit=$(convert "$work/$name/s0.png" -colorspace gray -threshold 4% -format '%[fx:mean]' info:)
+        awk -v v="$lit" 'BEGIN { exit !(v > 0.5) }' && break
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$name: the window is mostly black ($lit)"
+        sleep 0.5
+    done
+    for i in 1 2; do
+        xdotool key F11; sleep 1.5
         import -window "$win" "$work/$name/s$i.png" || fail "$name: no screenshot"
     done
-    local lit diff
-    lit=$(convert "$work/$name/s0.png" -colorspace gray -threshold 4% -format '%[fx:mean]' info:)
-    awk -v v="$lit" 'BEGIN { exit !(v > 0.5) }' || fail "$name: the window is mostly black ($lit)"
     convert "$work/$name/s0.png" -sample 320x240 -sample 640x480 "$work/$name/re.png"
     diff=$(compare -metric AE "$work/$name/s0.png" "$work/$name/re.png" null: 2>&1)
     [ "$diff" = "0" ] || fail "$name: the picture is not 2x pixel for pixel ($diff pixels differ)"

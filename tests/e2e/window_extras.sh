@@ -87,12 +87,19 @@ xdotool windowsize --sync "$win" 960 720 2>/dev/null || xdotool windowsize "$win
 sleep 0.3
 
 # ---- into the level, where things move ----
+# The intro holds a still picture for a few seconds, longer when the game
+# runs slowly (the sanitized build on a busy machine): wait for the level by
+# the clock rather than for a fixed time.
 xdotool key Return
 sleep 4
 xdotool windowfocus --sync "$win" 2>/dev/null
-m1=$(shot); sleep 0.4; m2=$(shot)
-diff=$(compare -metric AE "$m1" "$m2" null: 2>&1)
-[ "$diff" != "0" ] || fail "nothing moves in the level"
+deadline=$(( $(now_ms) + 30000 ))
+while :; do
+    m1=$(shot); sleep 0.4; m2=$(shot)
+    diff=$(compare -metric AE "$m1" "$m2" null: 2>&1)
+    [ "$diff" != "0" ] && break
+    [ "$(now_ms)" -lt "$deadline" ] || fail "nothing moves in the level"
+done
 
 # ---- Pause: the game stops, PAUSED shows, Pause again and it goes on ----
 xdotool key Pause
