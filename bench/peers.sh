@@ -55,7 +55,15 @@ export DISPLAY=":$(cat "$tmp/display")" SDL_AUDIODRIVER=dummy
 # status_kib PID NAME: a "Name: N kB" line of /proc/PID/status.
 status_kib() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-record() { echo "$1 $2 $3 $4" >> "$tmp/results"; }  # what cpu% peak_kib anon_kib
+# Four numbers a measurement and the host's one-minute load average as it
+# ends: on a shared machine the load says how far the figures can be trusted
+# (CPU time is disturbed less by it than wall time).
+record() {  # WHAT CPU% PEAK_KIB ANON_KIB
+    local load
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    echo "$1 $2 $3 $4 $load" >> "$tmp/results"
+    printf '%-20s cpu %6s %%  peak %7s KiB  anon %7s KiB  load %s\n' "$1" "$2" "$3" "$4" "$load" >&2
+}
 
 zavok_run() {  # RENDERER SCALE
     local d="$tmp/z$1$2"
@@ -121,7 +129,7 @@ peer_run() {
 
 : > "$tmp/results"
 for run in $(seq "$runs"); do
-    echo "run $run of $runs" >&2
+    echo "run $run of $runs, $(uptime)" >&2
     # Every run in its own order, so that a slow minute of the host does not
     # always fall on the same program.
     jobs=("zavok_run software 1" "zavok_run software 2" "zavok_run opengl 1" "zavok_run opengl 2"
@@ -155,3 +163,5 @@ for w in zavok-software-1x zavok-software-2x zavok-opengl-1x zavok-opengl-2x bar
         "$(awk -v a="$peak" -v b="$best_rss" 'BEGIN {printf "%.2f", a / b}')"
 done
 echo "(medians of $runs runs; the peers' and the bare window's figures over ${secs} s, zavok's over replay frames $stretch)"
+awk '{print $5}' "$tmp/results" | sort -n | awk '{v[NR]=$1} END {if (NR) printf "(one-minute load average at the end of each measurement: %s to %s, median %s, on %d processors)\n", v[1], v[NR], v[int((NR+1)/2)], '"$(nproc)"'}'
+
