@@ -15,7 +15,9 @@
 #   playing (fire held, steering up and down) with xdotool for SECONDS.
 #
 # For each: the process's CPU time over all its threads as a share of one
-# core, its peak resident memory (VmHWM) and its anonymous resident memory
+# core (for zavok also the CPU time of its 3,600 frames over 60 s: a busy
+# host draws those frames late, and their share of the wall time falls),
+# its peak resident memory (VmHWM) and its anonymous resident memory
 # (RssAnon) at the end; for zavok also its anonymous memory over the bare
 # window on the same renderer at the same scale. Medians of RUNS (default
 # 3); SECONDS defaults to 60. Sound goes to SDL's dummy driver for all.
@@ -55,7 +57,15 @@ export DISPLAY=":$(cat "$tmp/display")" SDL_AUDIODRIVER=dummy
 # status_kib PID NAME: a "Name: N kB" line of /proc/PID/status.
 status_kib() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-record() { echo "$1 $2 $3 $4" >> "$tmp/results"; }  # what cpu% peak_kib anon_kib
+# Four numbers a measurement and the host's one-minute load average as it
+# ends: on a shared machine the load says how far the figures can be trusted
+# (CPU time is disturbed less by it than wall time).
+record() {  # WHAT CPU% PEAK_KIB ANON_KIB
+    local load
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    echo "$1 $2 $3 $4 $load" >> "$tmp/results"
+    printf '%-20s cpu %6s %%  peak %7s KiB  anon %7s KiB  load %s\n' "$1" "$2" "$3" "$4" "$load" >&2
+}
 
 zavok_run() {  # RENDERER SCALE
     local d="$tmp/z$1$2"
@@ -65,6 +75,10 @@ zavok_run() {  # RENDERER SCALE
         --stats "$d/stats" --stats-frames "$stretch" >/dev/null 2>&1
     local cpu peak anon
     cpu=$(awk '/^stretch_cpu_percent_of_a_core/ {print $2}' "$d/stats")
+    # On a busy host the stretch lasts longer than its minute: the CPU it
+    # took over the minute it should have lasted is the fairer figure.
+    awk '/^stretch_cpu_percent_of_a_core/ {c = $2} /^stretch_wall_s/ {w = $2}
+         END {printf "%s %.3f %.1f\n", "'"zavok-$1-${2}x"'", c * w / 60, w}' "$d/stats" >> "$tmp/minute"
     peak=$(awk '/^stretch_end_peak_rss_mib/ {printf "%d", $2 * 1024}' "$d/stats")
     anon=$(awk '/^stretch_end_rss_anon_mib/ {printf "%d", $2 * 1024}' "$d/stats")
     record "zavok-$1-${2}x" "$cpu" "$peak" "$anon"
@@ -120,8 +134,9 @@ peer_run() {
 }
 
 : > "$tmp/results"
+: > "$tmp/minute"
 for run in $(seq "$runs"); do
-    echo "run $run of $runs" >&2
+    echo "run $run of $runs, $(uptime)" >&2
     # Every run in its own order, so that a slow minute of the host does not
     # always fall on the same program.
     jobs=("zavok_run software 1" "zavok_run software 2" "zavok_run opengl 1" "zavok_run opengl 2"
@@ -139,19 +154,23 @@ median() { sort -n | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else p
 col() { awk -v w="$1" -v c="$2" '$1 == w {print $c}' "$tmp/results" | median; }
 best_cpu=$( (col kobodeluxe 2; col powermanga 2) | sort -n | head -1)
 best_rss=$( (col kobodeluxe 3; col powermanga 3) | sort -n | head -1)
-printf '%-22s %8s %10s %10s %14s %10s %10s\n' program "cpu %" "peak MiB" "anon MiB" "anon-bare MiB" "cpu/peer" "rss/peer"
+printf '%-22s %8s %10s %10s %10s %14s %10s %10s\n' program "cpu %" "cpu/60s %" "peak MiB" "anon MiB" "anon-bare MiB" "cpu/peer" "rss/peer"
 for w in zavok-software-1x zavok-software-2x zavok-opengl-1x zavok-opengl-2x bare-software-1x bare-software-2x \
          bare-opengl-1x bare-opengl-2x kobodeluxe powermanga; do
     cpu=$(col "$w" 2)
     peak=$(col "$w" 3)
     anon=$(col "$w" 4)
     over="-"
+    minute=$(awk -v w="$w" '$1 == w {print $2}' "$tmp/minute" 2>/dev/null | median)
     case $w in
         zavok-*) b=${w#zavok-}; over=$(awk -v a="$anon" -v b="$(col "bare-$b" 4)" 'BEGIN {printf "%.1f", (a - b) / 1024}') ;;
     esac
-    printf '%-22s %8s %10s %10s %14s %10s %10s\n' "$w" "$cpu" \
+    printf '%-22s %8s %10s %10s %10s %14s %10s %10s\n' "$w" "$cpu" "$minute" \
         "$(awk -v k="$peak" 'BEGIN {printf "%.1f", k / 1024}')" "$(awk -v k="$anon" 'BEGIN {printf "%.1f", k / 1024}')" \
         "$over" "$(awk -v a="$cpu" -v b="$best_cpu" 'BEGIN {printf "%.2f", a / b}')" \
         "$(awk -v a="$peak" -v b="$best_rss" 'BEGIN {printf "%.2f", a / b}')"
 done
-echo "(medians of $runs runs; the peers' and the bare window's figures over ${secs} s, zavok's over replay frames $stretch)"
+echo "(medians of $runs runs; the peers' and the bare window's figures over ${secs} s, zavok's over replay frames $stretch;"
+echo " cpu/60s: zavok's CPU time over those 3600 frames divided by the 60 s they last when the host keeps up)"
+awk '{print $5}' "$tmp/results" | sort -n | awk '{v[NR]=$1} END {if (NR) printf "(one-minute load average at the end of each measurement: %s to %s, median %s, on %d processors)\n", v[1], v[NR], v[int((NR+1)/2)], '"$(nproc)"'}'
+

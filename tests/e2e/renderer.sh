@@ -5,7 +5,9 @@
 # the software renderer Mesa and LLVM are never loaded into the game. On
 # both renderers the window shows the picture pixel for pixel, and F11 on a
 # server without a window manager (where the full-screen request changes
-# nothing) leaves the picture as it was, not a corner of a larger one.
+# nothing) leaves the picture as it was, not a corner of a larger one; a
+# window of another size shows it letterboxed; and the two renderers show
+# the same title.
 # Usage: renderer.sh <zavok> [<zavok-headless>]
 set -u
 zavok=$(realpath "$1")
@@ -21,7 +23,7 @@ done
 grep -q "auto, opengl or software, not 'vulkan'" "$work/err" || fail "--renderer=vulkan: $(cat "$work/err")"
 grep -q -- "--renderer NAME" <("$zavok" --help) || fail "--help does not mention --renderer"
 
-require Xvfb xdotool import convert compare
+require Xvfb xdotool import convert compare identify
 start_xvfb 1280x1024x24
 export SDL_AUDIODRIVER=dummy
 out=$("$zavok" --version --verbose 2>&1)
@@ -77,6 +79,35 @@ check_window() {
         [ "$diff" = "0" ] || fail "$name: after F11 ($i) the window shows another picture ($diff pixels differ)"
     done
     echo "$name: 2x pixel for pixel, the same after F11 without a window manager"
+
+    # A window of no whole multiple: the largest whole scale that fits
+    # (2x), centred, the rest black, and the same picture within it.
+    xdotool windowsize --sync "$win" 700 540 2>/dev/null || xdotool windowsize "$win" 700 540
+    sleep 1.5
+    import -window "$win" "$work/$name/box.png" || fail "$name: no screenshot of the resized window"
+    local size
+    size=$(identify -format '%wx%h' "$work/$name/box.png")
+    [ "$size" = 700x540 ] || fail "$name: the window did not take the size asked for ($size)"
+    convert "$work/$name/box.png" -crop 640x480+30+30 +repage "$work/$name/inner.png"
+    diff=$(compare -metric AE "$work/$name/s0.png" "$work/$name/inner.png" null: 2>&1)
+    [ "$diff" = "0" ] || fail "$name: the letterboxed picture is not the 2x picture centred ($diff pixels differ)"
+    convert "$work/$name/box.png" -fill black -draw "rectangle 30,30 669,509" "$work/$name/rim.png"
+    lit=$(convert "$work/$name/rim.png" -colorspace gray -format '%[fx:maxima]' info:)
+    [ "$lit" = "0" ] || fail "$name: the borders around the letterboxed picture are not black ($lit)"
+    echo "$name: at 700x540 the 2x picture centred with black borders"
+}
+
+# same_picture A B: the two renderers' windows show the same picture, up to
+# the rounding of blends that docs/performance.md allows: no channel of any
+# pixel of the title differs by more than 4 steps of 255.
+same_picture() {
+    local diff="$work/$1-$2.png" largest far
+    convert "$work/$1/s0.png" "$work/$2/s0.png" -compose difference -composite \
+        -channel RGB -separate -evaluate-sequence max "$diff" || fail "cannot compare $1 with $2"
+    largest=$(convert "$diff" -format '%[fx:round(maxima*255)]' info:)
+    far=$(convert "$diff" -threshold 1.8% -format '%[fx:round(mean*w*h)]' info:)
+    [ "$far" = "0" ] || fail "$1 and $2 show different pictures: $far pixels differ by more than 4 steps (largest $largest)"
+    echo "$1 and $2: the same picture (largest difference $largest steps)"
 }
 
 # ---- chosen by itself: the software renderer, without Mesa ----
@@ -101,4 +132,5 @@ mapped=$(mesa_in "$game")
 echo "opengl: $mapped"
 check_window opengl
 kill "$game"
+same_picture auto opengl
 echo "PASS"

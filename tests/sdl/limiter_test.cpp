@@ -2,7 +2,9 @@
 // never past its ceiling, and no jump in the gain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/sdl/limiter.h"
@@ -57,6 +59,58 @@ TEST(Limiter, LoudPartsStayUnderTheCeilingAndTheGainMovesSmoothly) {
     EXPECT_LT(worstStep, 1.5f / Limiter::kLookahead) << "a ramp over the look-ahead, not a jump";
     // A second after the loud part the quiet tone is untouched again.
     for (std::size_t i = 2 * 44100 * 3; i < out.size(); ++i) ASSERT_EQ(out[i], in[i - lag]) << i;
+}
+
+// The limiter as first written, every frame walking both rings: the
+// limiter skips those walks while nothing in them is below full gain, and
+// must give the very same samples.
+std::vector<float> LimitedByTheWholeWalk(std::vector<float> s) {
+    constexpr std::size_t ring = Limiter::kLookahead + 1;
+    const double release = 1.0 - std::exp(-1.0 / (0.08 * 44100));
+    double held = 1.0;
+    std::size_t at = 0;
+    std::vector<float> delayed(2 * ring, 0.0f), needed(ring, 1.0f), lowest(ring, 1.0f);
+    for (std::size_t i = 0; i < s.size() / 2; ++i) {
+        const double want = Limiter::GainFor(std::max(std::fabs(s[2 * i]), std::fabs(s[2 * i + 1])));
+        held = want < held ? want : held + (want - held) * release;
+        if (held > 0.99999) held = 1.0;
+        delayed[2 * at] = s[2 * i];
+        delayed[2 * at + 1] = s[2 * i + 1];
+        needed[at] = static_cast<float>(held);
+        lowest[at] = *std::min_element(needed.begin(), needed.end());
+        float sum = 0.0f;
+        for (float g : lowest) sum += g;
+        const float gain = sum / static_cast<float>(ring);
+        at = (at + 1) % ring;
+        s[2 * i] = delayed[2 * at] * gain;
+        s[2 * i + 1] = delayed[2 * at + 1] * gain;
+    }
+    return s;
+}
+
+TEST(Limiter, SkippingTheQuietWalksChangesNoSample) {
+    // Quiet, loud bursts of several lengths (one frame, a few, longer than
+    // the look-ahead), the release back to full gain, and noise near the
+    // threshold that goes over it now and then.
+    std::vector<float> in = Shaped(3 * 44100, [](float t) {
+        if (t >= 0.5f && t < 0.50003f) return 2.0f;
+        if (t >= 0.8f && t < 0.8003f) return 1.5f;
+        if (t >= 1.2f && t < 1.6f) return 3.0f;
+        return 0.4f;
+    });
+    std::uint32_t x = 12345;
+    for (std::size_t i = 2 * 2 * 44100; i < in.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        in[i] = (static_cast<float>(x >> 8) / 16777216.0f - 0.5f) * 1.4f;
+    }
+    const std::vector<float> fast = Limited(in), whole = LimitedByTheWholeWalk(in);
+    ASSERT_EQ(fast.size(), whole.size());
+    std::size_t lowered = 0;
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+        ASSERT_EQ(fast[i], whole[i]) << "sample " << i;
+        lowered += i >= 2 * Limiter::kLookahead && fast[i] != in[i - 2 * Limiter::kLookahead];
+    }
+    EXPECT_GT(lowered, 44100u) << "the loud parts were limited";
 }
 
 TEST(Limiter, TheKneeBendsSmoothlyTowardsTheCeiling) {

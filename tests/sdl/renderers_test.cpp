@@ -15,6 +15,7 @@
 // within the rounding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,7 +82,8 @@ public:
 };
 
 // Moments worth a picture, each drawn at the first frame it holds (before
-// that frame runs), beside every kEvery-th frame.
+// that frame runs), beside every kEvery-th frame; at the first explosion
+// also the paused display.
 const std::vector<std::pair<const char*, std::function<bool(const Game&)>>>& Moments() {
     static const std::vector<std::pair<const char*, std::function<bool(const Game&)>>> m = {
         {"title", [](const Game& g) { return g.screen == Screen::Title; }},
@@ -142,6 +144,18 @@ std::map<std::int64_t, Shot> Play(const InputScript& script, std::int64_t every,
                     Shot& s = shots[frame];
                     s.why = why;
                     if (!pf.ReadScreen(s.rgba)) error = "cannot read the picture";
+                    // The paused display over the first explosion (kept
+                    // under the frame's number made negative); going on
+                    // puts the game's own picture back.
+                    if (why.find("explosion") != std::string::npos) {
+                        pf.SetPaused(true);
+                        pf.ShowPaused();
+                        Shot& p = shots[-frame];
+                        p.why = "paused over " + why;
+                        if (!pf.ReadScreen(p.rgba)) error = "cannot read the paused picture";
+                        if (p.rgba == s.rgba) error = "nothing shows that the game is paused";
+                        pf.SetPaused(false);
+                    }
                 }
                 std::string outOfStep;
                 if (!player.AfterFrame(game, outOfStep)) {
@@ -209,33 +223,43 @@ std::string KeepPictures(const std::string& name, std::int64_t frame, const std:
     return stem + "-*.png";
 }
 
-void ExpectTheSamePictures(const std::string& name, const InputScript& script, std::int64_t every = kEvery) {
+// The number of paused displays among the pictures compared.
+int ExpectTheSamePictures(const std::string& name, const InputScript& script, std::int64_t every = kEvery) {
     std::string glError, swError;
     const auto gl = Play(script, every, RendererChoice::OpenGL, glError);
     const auto sw = Play(script, every, RendererChoice::Software, swError);
-    ASSERT_EQ(glError, "") << name << " on OpenGL";
-    ASSERT_EQ(swError, "") << name << " on the software renderer";
-    ASSERT_EQ(gl.size(), sw.size()) << name;
-    ASSERT_GE(gl.size(), 3u) << name;
-    int differing = 0, largest = 0;
+    EXPECT_EQ(glError, "") << name << " on OpenGL";
+    EXPECT_EQ(swError, "") << name << " on the software renderer";
+    EXPECT_EQ(gl.size(), sw.size()) << name;
+    EXPECT_GE(gl.size(), 3u) << name;
+    if (!glError.empty() || !swError.empty() || gl.size() != sw.size()) return -1;
+    int differing = 0, largest = 0, mostBeyond = 0;
     for (const auto& [frame, shot] : gl) {
         const auto other = sw.find(frame);
-        ASSERT_NE(other, sw.end()) << name << " frame " << frame;
+        if (other == sw.end()) {
+            ADD_FAILURE() << name << " frame " << frame << " only on OpenGL";
+            continue;
+        }
         const Difference d = Compare(shot.rgba, other->second.rgba);
         differing += d.pixels;
         largest = std::max(largest, d.largest);
+        mostBeyond = std::max(mostBeyond, d.beyondRounding);
         const bool same = d.beyondRounding <= kSampledPixels;
         EXPECT_TRUE(same) << name << " frame " << frame << " (" << shot.why << "): " << d.beyondRounding
                           << " pixels differ by more than " << kRounding << " (largest " << d.largest
                           << "); pictures in " << KeepPictures(name, frame, shot.rgba, other->second.rgba);
     }
     std::cout << name << ": " << gl.size() << " frames compared, " << differing << " pixels differ in all, the largest by "
-              << largest << "\n";
+              << largest << "; at most " << mostBeyond << " a frame by more than " << kRounding << "\n";
+    return static_cast<int>(std::count_if(gl.begin(), gl.end(), [](const auto& s) { return s.first < 0; }));
 }
 
-TEST(RenderersTest, TheWonGameLooksTheSameOnBoth) { ExpectTheSamePictures("win", ReplayFile("win.txt")); }
-TEST(RenderersTest, TheLostGameLooksTheSameOnBoth) { ExpectTheSamePictures("lose", ReplayFile("lose.txt")); }
-TEST(RenderersTest, TheWeaponsGameLooksTheSameOnBoth) { ExpectTheSamePictures("weapons", ReplayFile("weapons.txt")); }
+// Each replay also shows the paused display once, over its first explosion.
+TEST(RenderersTest, TheWonGameLooksTheSameOnBoth) { EXPECT_EQ(ExpectTheSamePictures("win", ReplayFile("win.txt")), 1); }
+TEST(RenderersTest, TheLostGameLooksTheSameOnBoth) { EXPECT_EQ(ExpectTheSamePictures("lose", ReplayFile("lose.txt")), 1); }
+TEST(RenderersTest, TheWeaponsGameLooksTheSameOnBoth) {
+    EXPECT_EQ(ExpectTheSamePictures("weapons", ReplayFile("weapons.txt")), 1);
+}
 
 // The one screen no replay visits: OPTIONS from the title, both choices,
 // and back.

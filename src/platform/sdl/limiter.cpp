@@ -37,11 +37,21 @@ void Limiter::Process(float* stereo, std::size_t frames) {
         // is down in time and never jumps.
         delayed_[2 * at_] = s[0];
         delayed_[2 * at_ + 1] = s[1];
-        needed_[at_] = static_cast<float>(held_);
-        lowest_[at_] = *std::min_element(needed_.begin(), needed_.end());
-        float sum = 0.0f;
-        for (float g : lowest_) sum += g;
-        const float gain = sum / static_cast<float>(kRing);
+        const float need = static_cast<float>(held_);
+        needBelow_ += static_cast<int>(need < 1.0f) - static_cast<int>(needed_[at_] < 1.0f);
+        needed_[at_] = need;
+        float gain = 1.0f;
+        // Most of the time nothing in either ring is below full gain: then
+        // the lowest is 1 and the mean of those ones is exactly 1, and the
+        // two walks over the rings (most of the mixer's time) are skipped.
+        if (needBelow_ > 0 || lowestBelow_ > 0) {
+            const float lowest = *std::min_element(needed_.begin(), needed_.end());
+            lowestBelow_ += static_cast<int>(lowest < 1.0f) - static_cast<int>(lowest_[at_] < 1.0f);
+            lowest_[at_] = lowest;
+            float sum = 0.0f;
+            for (float g : lowest_) sum += g;
+            gain = sum / static_cast<float>(kRing);
+        }
         at_ = (at_ + 1) % kRing;
         const float outL = delayed_[2 * at_], outR = delayed_[2 * at_ + 1];
         s[0] = outL * gain;

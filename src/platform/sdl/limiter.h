@@ -32,6 +32,8 @@ private:
     std::vector<float> delayed_;    // the last kLookahead + 1 frames, stereo
     std::vector<float> needed_;     // the held gain of those frames
     std::vector<float> lowest_;     // the lowest held gain over the look-ahead, for each
+    int needBelow_ = 0;             // entries of needed_ below 1
+    int lowestBelow_ = 0;           // entries of lowest_ below 1
 };
 
 }  // namespace zavok
