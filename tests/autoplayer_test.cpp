@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/replay.h"
+#include "app/replay.h"
 #include "shell/game.h"
 #include "shell/scores.h"
 #include "support/autoplayer.h"

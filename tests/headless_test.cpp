@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/input_script.h"
-#include "platform/headless/runner.h"
+#include "app/headless/input_script.h"
+#include "app/headless/runner.h"
 #include "platform/platform.h"
 
 namespace zavok {

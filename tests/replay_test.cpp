@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/dump.h"
+#include "app/headless/dump.h"
 #include "platform/headless/headless.h"
 #include "platform/random.h"
-#include "platform/replay.h"
+#include "app/replay.h"
 #include "shell/game.h"
 #include "shell/scores.h"
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replay.h"
+#include "app/replay.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/game.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/sdl/letterbox.h"
-#include "platform/sdl/options.h"
+#include "app/sdl/options.h"
 #include "platform/sdl/screenshot.h"
 
 namespace zavok {

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "platform/headless/headless.h"
-#include "platform/replay.h"
+#include "app/replay.h"
 #include "shell/scores.h"
 
 namespace zavok::bot {

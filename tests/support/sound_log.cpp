@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "platform/headless/headless.h"
-#include "platform/replay.h"
+#include "app/replay.h"
 
 namespace zavok::testing {
 

@@ -1,9 +1,9 @@
-#include "platform/sdl/options.h"
+#include "app/sdl/options.h"
 
 #include <charconv>
 #include <string_view>
 
-#include "platform/command_line.h"
+#include "app/command_line.h"
 
 namespace zavok {
 

@@ -1,14 +1,14 @@
-#include "platform/headless/runner.h"
+#include "app/headless/runner.h"
 
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
-#include "platform/command_line.h"
-#include "platform/headless/dump.h"
+#include "app/command_line.h"
+#include "app/headless/dump.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/input_script.h"
+#include "app/headless/input_script.h"
 #include "shell/game.h"
 #include "shell/scores.h"
 

@@ -1,13 +1,13 @@
 // Reading input scripts and replays: one line at a time, strictly for a
 // replay, every refusal naming its line.
-#include "platform/replay.h"
+#include "app/replay.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/float_chars.h"
+#include "app/float_chars.h"
 
 namespace zavok {
 

@@ -1,10 +1,10 @@
-#include "platform/replay.h"
+#include "app/replay.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "platform/float_chars.h"
+#include "app/float_chars.h"
 #include "shell/game.h"
 
 namespace zavok {

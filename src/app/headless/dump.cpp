@@ -1,4 +1,4 @@
-#include "platform/headless/dump.h"
+#include "app/headless/dump.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/float_chars.h"
+#include "app/float_chars.h"
 #include "platform/headless/headless.h"
 #include "shell/game.h"
 

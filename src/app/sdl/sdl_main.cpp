@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_main.h"
+#include "app/sdl/sdl_main.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,9 +9,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/command_line.h"
-#include "platform/replay.h"
-#include "platform/sdl/options.h"
+#include "app/command_line.h"
+#include "app/replay.h"
+#include "app/sdl/options.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/stats.h"
 #include "platform/sdl/video_driver.h"
