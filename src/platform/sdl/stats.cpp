@@ -14,8 +14,6 @@ namespace zavok {
 
 namespace {
 
-FrameStats* active = nullptr;
-
 std::int64_t Clock(clockid_t id) {
     timespec ts{};
     clock_gettime(id, &ts);
@@ -44,8 +42,6 @@ long StatusKib(const std::string& status, const char* name) {
 
 }  // namespace
 
-FrameStats* ActiveStats() { return active; }
-void SetActiveStats(FrameStats* stats) { active = stats; }
 
 FrameStats::FrameStats() : start_(Clock(CLOCK_MONOTONIC)) {
     workStart_ = start_;
@@ -54,50 +50,6 @@ FrameStats::FrameStats() : start_(Clock(CLOCK_MONOTONIC)) {
 }
 
 // "FIRST:LAST", two frame numbers from 1, the first no later than the last.
-static bool ParseFrames(std::string_view v, std::int64_t& first, std::int64_t& last) {
-    const auto colon = v.find(':');
-    if (colon == std::string_view::npos) return false;
-    const auto number = [](std::string_view t, std::int64_t& n) {
-        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-        return ec == std::errc() && end == t.data() + t.size() && n >= 1;
-    };
-    return number(v.substr(0, colon), first) && number(v.substr(colon + 1), last) && first <= last;
-}
-
-bool FrameStats::TakeOption(int& argc, char** argv, Options& options, std::string& error) {
-    int out = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a == "--") {  // the end of the options: the rest is kept as it is
-            while (i < argc) argv[out++] = argv[i++];
-            break;
-        }
-        const bool frames = a == "--stats-frames" || a.starts_with("--stats-frames=");
-        if (!frames && a != "--stats" && !a.starts_with("--stats=")) {
-            argv[out++] = argv[i];
-            continue;
-        }
-        std::string_view value;
-        if (const auto eq = a.find('='); eq != std::string_view::npos) {
-            value = a.substr(eq + 1);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        }
-        if (frames && !ParseFrames(value, options.first, options.last)) {
-            error = "--stats-frames wants FIRST:LAST, frames from 1, not '" + std::string(value) + "'";
-            return false;
-        }
-        if (!frames && value.empty()) {
-            error = "--stats wants a file name";
-            return false;
-        }
-        if (!frames) options.path = std::string(value);
-    }
-    argc = out;
-    if (argc >= 0) argv[argc] = nullptr;
-    return true;
-}
-
 void FrameStats::FrameBegins(std::int64_t frame) {
     if (frame != stretchFirst_ || stretchFirst_ == 0) return;
     stretchPresents_[0] = frames_.size();
