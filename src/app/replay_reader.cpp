@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/float_chars.h"
+#include "app/whole_number.h"
 
 namespace zavok {
 
@@ -25,13 +26,6 @@ std::vector<std::string_view> Tokens(std::string_view line, std::size_t max) {
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
-}
-
-template <typename T>
-bool WholeNumber(std::string_view s, T& v) {
-    if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 bool AllDigits(std::string_view s) {

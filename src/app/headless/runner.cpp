@@ -1,20 +1,17 @@
 #include "app/headless/runner.h"
 
-#include <charconv>
+#include <optional>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/read_file.h"
 #include "app/headless/dump.h"
 #include "platform/headless/headless.h"
 #include "app/headless/input_script.h"
 #include "shell/game.h"
 #include "shell/scores.h"
-
-#ifndef ZAVOK_VERSION
-#define ZAVOK_VERSION "unknown"
-#endif
 
 #ifndef ZAVOK_VERSION
 #define ZAVOK_VERSION "unknown"
@@ -49,106 +46,42 @@ constexpr const char* kUsage =
     "cannot be written, 2 for a wrong command line or input, 3 when a replay is\n"
     "out of step.\n";
 
-// More input than any game could need: refused before it fills the memory.
-constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
+}  // namespace
 
-template <typename T>
-bool WholeNumber(std::string_view s, T& v) {
-    if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
+namespace {
 
-// The whole file; false with the reason.
-bool ReadAll(const std::string& name, std::string& out, std::string& why) {
-    const bool stdIn = name == "-";
-    std::FILE* f = stdIn ? stdin : std::fopen(name.c_str(), "rb");
-    why = "cannot read";
-    if (!f) return false;
-    out.clear();
-    char buf[1 << 15];
-    std::size_t n;
-    bool ok = true;
-    while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        out.append(buf, n);
-        if (out.size() > kMaxInputBytes) {
-            why = "refusing more than " + std::to_string(kMaxInputBytes >> 20) + " MB of";
-            ok = false;
-        }
-    }
-    ok = ok && !std::ferror(f);
-    if (!stdIn) std::fclose(f);
-    return ok;
+// An option's whole number of type T, from `least` on, handed to `set`.
+template <typename T, typename Set>
+OptionParser::Take WholeFrom(const char* name, T least, const char* what, Set set) {
+    return [=](std::string_view v) {
+        T n{};
+        if (!WholeNumber(v, n) || n < least) return WrongValue(name, what, v);
+        set(n);
+        return std::string();
+    };
 }
 
 }  // namespace
 
 bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error) {
     out = HeadlessOptions{};
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (OptionsEnd(i, argc, argv, error)) {
-            if (error.empty()) break;
-            return false;
-        }
-        std::string_view value;
-        bool hasValue = false;
-        // "--name=value" as well as "--name value".
-        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        const auto need = [&]() -> bool {
-            if (hasValue) return true;
-            if (i + 1 >= argc) {
-                error = std::string(arg) + " wants a value";
-                return false;
-            }
-            value = argv[++i];
-            return true;
-        };
-        const auto bad = [&](const char* what) {
-            error = std::string(arg) + " wants " + what + ", not '" + std::string(value) + "'";
-            return false;
-        };
-        if (arg == "-h") arg = "--help";
-        bool* const flag = arg == "--draws"             ? &out.draws
-                           : arg == "--help"            ? &out.help
-                           : arg == "--version"         ? &out.version
-                           : arg == "--reduce-flashing" ? &out.reduceFlashing
-                                                        : nullptr;
-        if (flag) {
-            if (hasValue) {
-                error = std::string(arg) + " takes no value";
-                return false;
-            }
-            *flag = true;
-        } else if (arg == "--seed") {
-            std::uint64_t v = 0;
-            if (!need()) return false;
-            if (!WholeNumber(value, v)) return bad("a whole number from 0 to 18446744073709551615");
-            out.seed = v;
-        } else if (arg == "--clock-start") {
-            if (!need()) return false;
-            if (!WholeNumber(value, out.clockStart)) return bad("a whole number of milliseconds from 0 to 4294967295");
-        } else if (arg == "--frames") {
-            std::int64_t v = 0;
-            if (!need()) return false;
-            if (!WholeNumber(value, v) || v < 0) return bad("a whole number from 0 on");
-            out.frames = v;
-        } else if (arg == "--from") {
-            if (!need()) return false;
-            if (!WholeNumber(value, out.from) || out.from < 0) return bad("a whole number from 0 on");
-        } else if (arg == "--input" || arg == "--dump" || arg == "--verify") {
-            if (!need()) return false;
-            if (value.empty()) return bad("a file name or '-'");
-            (arg == "--input" ? out.input : arg == "--dump" ? out.dump : out.verify) = std::string(value);
-        } else {
-            error = "unknown option '" + std::string(arg) + "'";
-            return false;
-        }
-    }
+    OptionParser p;
+    p.Flag("--draws", out.draws).Flag("-h, --help", out.help).Flag("--version", out.version);
+    p.Flag("--reduce-flashing", out.reduceFlashing);
+    const char* const fromZero = "a whole number from 0 on";
+    p.Value("--seed", WholeFrom<std::uint64_t>("--seed", 0, "a whole number from 0 to 18446744073709551615",
+                                               [&](std::uint64_t n) { out.seed = n; }));
+    p.Value("--clock-start", WholeFrom<std::uint32_t>("--clock-start", 0,
+                                                      "a whole number of milliseconds from 0 to 4294967295",
+                                                      [&](std::uint32_t n) { out.clockStart = n; }));
+    p.Value("--frames", WholeFrom<std::int64_t>("--frames", 0, fromZero, [&](std::int64_t n) { out.frames = n; }));
+    p.Value("--from", WholeFrom<std::int64_t>("--from", 0, fromZero, [&](std::int64_t n) { out.from = n; }));
+    std::string input, dump, verify;
+    p.Text("--input", input).Text("--dump", dump).Text("--verify", verify);
+    if (!p.Parse(argc, argv, error)) return false;
+    if (!input.empty()) out.input = input;  // a file name is never empty
+    if (!dump.empty()) out.dump = dump;
+    if (!verify.empty()) out.verify = verify;
     if (out.verify && out.input) {
         error = "--verify plays its own file: it cannot be given with --input";
         return false;
@@ -160,46 +93,79 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
     return true;
 }
 
-int RunHeadless(int argc, char** argv) {
-    HeadlessOptions opt;
+namespace {
+
+constexpr const char* kProgram = "zavok-headless";
+
+// The input script, or the replay to verify. 0, or the exit status.
+int LoadScript(const HeadlessOptions& opt, InputScript& script) {
+    if (opt.verify) return LoadWholeReplay(*opt.verify, kProgram, ZAVOK_VERSION, script);
+    if (!opt.input) return 0;
+    std::string text, error;
+    if (!ReadWholeFile(*opt.input, text, error)) {
+        std::fprintf(stderr, "%s: %s the input '%s'\n", kProgram, error.c_str(), opt.input->c_str());
+        return 2;
+    }
+    if (!ParseInputScript(text, script, error)) {
+        std::fprintf(stderr, "%s: input %s\n", kProgram, error.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+struct RunEnd {
+    std::int64_t frames = 0;  // the last frame run
+    bool ended = false;       // the game ended by itself
+    bool outOfStep = false;   // a hash of the script did not match
+};
+
+// The frames, from the script's input, each dumped if asked for.
+RunEnd RunFrames(const HeadlessOptions& opt, const InputScript& script, Game& game, HeadlessPlatform& platform,
+                 DumpWriter* dump) {
+    RunEnd end;
+    std::size_t next = 0;
+    std::int64_t& frame = end.frames;
     std::string error;
-    if (!ParseHeadlessOptions(argc, argv, opt, error)) return ReportUsageError("zavok-headless", error);
-    if (opt.help) return PrintInfo("zavok-headless", kUsage);
-    if (opt.version) return PrintInfo("zavok-headless", VersionText("zavok-headless", ZAVOK_VERSION));
-
-    InputScript script;
-    if (opt.input || opt.verify) {
-        const std::string& name = opt.verify ? *opt.verify : *opt.input;
-        const char* what = opt.verify ? "replay" : "input";
-        std::string text;
-        if (!ReadAll(name, text, error)) {
-            std::fprintf(stderr, "zavok-headless: %s the %s '%s'\n", error.c_str(), what, name.c_str());
-            return 2;
+    // What start-up played is reported with frame 1. A replay being
+    // verified ends with its last line.
+    while ((!opt.frames || frame < *opt.frames) && (!opt.verify || frame < script.lastFrame)) {
+        ++frame;
+        while (next < script.events.size() && script.events[next].frame <= frame)
+            ApplyEvent(script.events[next++], platform);
+        const Screen running = game.screen;
+        end.ended = !game.Step(platform.TakeInput());
+        if (dump && frame >= opt.from) dump->Frame(frame, ScreenName(running), game, platform, opt.draws);
+        platform.TakeFrame();
+        if (!HashMatches(script, frame, game.StateHash(), error)) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+            end.outOfStep = true;
+            return end;
         }
-        if (!(opt.verify ? ParseReplay(text, script, error) : ParseInputScript(text, script, error))) {
-            std::fprintf(stderr, "zavok-headless: %s %s\n", what, error.c_str());
-            return 2;
-        }
-        // A replay cut short would verify as the shorter game it now is.
-        if (opt.verify && !ReplayComplete(script, error)) {
-            std::fprintf(stderr, "zavok-headless: %s\n", error.c_str());
-            return 3;
-        }
-        if (opt.verify) {
-            const std::string warning = VersionWarning(script, ZAVOK_VERSION);
-            if (!warning.empty()) std::fprintf(stderr, "zavok-headless: %s\n", warning.c_str());
-        }
+        if (end.ended) break;
     }
-
-    std::FILE* dumpFile = nullptr;
-    if (opt.dump) {
-        dumpFile = *opt.dump == "-" ? stdout : std::fopen(opt.dump->c_str(), "wb");
-        if (!dumpFile) {
-            std::fprintf(stderr, "zavok-headless: cannot write the dump '%s'\n", opt.dump->c_str());
-            return 2;
-        }
+    if (opt.verify && end.ended && frame < script.lastFrame) {
+        std::fprintf(stderr,
+                     "%s: replay out of step at frame %lld: the game ended there, but the replay goes on to frame "
+                     "%lld\n",
+                     kProgram, static_cast<long long>(frame), static_cast<long long>(script.lastFrame));
+        end.outOfStep = true;
     }
+    return end;
+}
 
+// Where the dump goes, or null; false when it cannot be written.
+bool OpenDump(const HeadlessOptions& opt, std::FILE*& file) {
+    file = nullptr;
+    if (!opt.dump) return true;
+    file = *opt.dump == "-" ? stdout : std::fopen(opt.dump->c_str(), "wb");
+    if (file) return true;
+    std::fprintf(stderr, "%s: cannot write the dump '%s'\n", kProgram, opt.dump->c_str());
+    return false;
+}
+
+// The game from start-up to its end (or the frame count's), dumped into
+// `dumpFile` if there is one. The exit status.
+int Play(const HeadlessOptions& opt, const InputScript& script, std::FILE* dumpFile) {
     HeadlessPlatform platform(opt.clockStart);
     platform.recordDraws = opt.draws;  // recording every drawing costs time
     GameOptions gameOptions;
@@ -210,65 +176,48 @@ int RunHeadless(int argc, char** argv) {
     ScoreMemory replayBest(script.best);
     if (script.replay) gameOptions.bestScores = &replayBest;
     Game game(platform, gameOptions);
-    if (!game.Startup()) {
-        std::fprintf(stderr, "zavok-headless: start-up failed\n");
-        if (dumpFile && dumpFile != stdout) std::fclose(dumpFile);
+    if (!game.Startup(platform.Millis())) {
+        std::fprintf(stderr, "%s: start-up failed\n", kProgram);
         return 1;
     }
-
+    std::optional<DumpWriter> dump;
+    if (dumpFile) dump.emplace(dumpFile);
+    const RunEnd end = RunFrames(opt, script, game, platform, dump ? &*dump : nullptr);
     int status = 0;
-    std::int64_t verifiedFrames = 0;
-    {
-        std::optional<DumpWriter> dump;
-        if (dumpFile) dump.emplace(dumpFile);
-        std::size_t next = 0;
-        std::int64_t frame = 0;
-        bool ended = false, outOfStep = false;
-        // What start-up played is reported with frame 1. A replay being
-        // verified ends with its last line.
-        while ((!opt.frames || frame < *opt.frames) && (!opt.verify || frame < script.lastFrame)) {
-            ++frame;
-            while (next < script.events.size() && script.events[next].frame <= frame)
-                ApplyEvent(script.events[next++], platform);
-            const Screen running = game.screen;
-            ended = !game.Step();
-            if (dump && frame >= opt.from) dump->Frame(frame, ScreenName(running), game, platform, opt.draws);
-            platform.TakeFrame();
-            if (const auto want = HashAt(script, frame); want && *want != game.StateHash()) {
-                std::fprintf(stderr, "zavok-headless: %s\n", OutOfStep(frame, *want, game.StateHash()).c_str());
-                outOfStep = true;
-                break;
-            }
-            if (ended) break;
-        }
-        if (opt.verify && ended && !outOfStep && frame < script.lastFrame) {
-            std::fprintf(stderr,
-                         "zavok-headless: replay out of step at frame %lld: the game ended there, but the replay "
-                         "goes on to frame %lld\n",
-                         static_cast<long long>(frame), static_cast<long long>(script.lastFrame));
-            outOfStep = true;
-        }
-        if (ended) {
-            status = game.exitStatus;
-            if (dump) dump->Exit(frame, status);
-        }
-        if (opt.verify) status = 0;
-        if (outOfStep) status = 3;
-        verifiedFrames = frame;
-        if (dump && !dump->Flush()) {
-            std::fprintf(stderr, "zavok-headless: cannot write the dump '%s'\n", opt.dump->c_str());
-            status = 1;
-        }
+    if (end.ended) {
+        status = opt.verify ? 0 : game.exitStatus;
+        if (dump) dump->Exit(end.frames, game.exitStatus);
     }
-    if (dumpFile && dumpFile != stdout && std::fclose(dumpFile) != 0 && status == 0) {
-        std::fprintf(stderr, "zavok-headless: cannot write the dump '%s'\n", opt.dump->c_str());
+    if (end.outOfStep) status = 3;
+    if (dump && !dump->Flush()) {
+        std::fprintf(stderr, "%s: cannot write the dump '%s'\n", kProgram, opt.dump->c_str());
         status = 1;
     }
     if (opt.verify && status == 0) {
         std::printf("verified: frames %lld screen %s score %d lives %d levelFrame %d hash %s\n",
-                    static_cast<long long>(verifiedFrames), ScreenName(game.screen), game.score, game.lives,
+                    static_cast<long long>(end.frames), ScreenName(game.screen), game.score, game.lives,
                     game.levelFrame, HashText(game.StateHash()).c_str());
         if (std::fflush(stdout) != 0) status = 1;
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunHeadless(int argc, char** argv) {
+    HeadlessOptions opt;
+    std::string error;
+    if (!ParseHeadlessOptions(argc, argv, opt, error)) return ReportUsageError(kProgram, error);
+    if (opt.help) return PrintInfo(kProgram, kUsage);
+    if (opt.version) return PrintInfo(kProgram, VersionText(kProgram, ZAVOK_VERSION));
+    InputScript script;
+    if (const int status = LoadScript(opt, script)) return status;
+    std::FILE* dumpFile = nullptr;
+    if (!OpenDump(opt, dumpFile)) return 2;
+    int status = Play(opt, script, dumpFile);
+    if (dumpFile && dumpFile != stdout && std::fclose(dumpFile) != 0 && status == 0) {
+        std::fprintf(stderr, "%s: cannot write the dump '%s'\n", kProgram, opt.dump->c_str());
+        status = 1;
     }
     return status;
 }

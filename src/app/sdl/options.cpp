@@ -1,6 +1,5 @@
 #include "app/sdl/options.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "app/command_line.h"
@@ -9,115 +8,44 @@ namespace zavok {
 
 namespace {
 
-bool ParseScale(std::string_view v, int& out) {
-    int n = 0;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (ec != std::errc() || end != v.data() + v.size() || n < 1 || n > kMaxScale) return false;
-    out = n;
-    return true;
-}
-
-bool ParseFrame(std::string_view v, std::int64_t& out) {
-    std::int64_t n = 0;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (ec != std::errc() || end != v.data() + v.size() || n < 1) return false;
-    out = n;
-    return true;
+// "FIRST:LAST", two frame numbers from 1, the first no later than the last.
+bool ParseStretch(std::string_view v, std::int64_t& first, std::int64_t& last) {
+    const auto colon = v.find(':');
+    if (colon == std::string_view::npos) return false;
+    return WholeNumber(v.substr(0, colon), first) && WholeNumber(v.substr(colon + 1), last) && first >= 1 &&
+           first <= last;
 }
 
 }  // namespace
 
 bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::string& error) {
     out = SdlOptions{};
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (OptionsEnd(i, argc, argv, error)) {
-            if (error.empty()) break;
-            return false;
-        }
-        // "--name=value" is the same as "--name value".
-        std::string_view inlineValue;
-        bool hasInline = false;
-        if (arg.starts_with("--")) {
-            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-                inlineValue = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                hasInline = true;
-            }
-        }
-        const auto value = [&](std::string_view& v) {
-            if (hasInline) {
-                v = inlineValue;
-                return true;
-            }
-            if (i + 1 >= argc) {
-                error = "option '" + std::string(arg) + "' needs a value";
-                return false;
-            }
-            v = argv[++i];
-            return true;
-        };
-        const auto noValue = [&] {
-            if (!hasInline) return true;
-            error = "option '" + std::string(arg) + "' takes no value";
-            return false;
-        };
-
-        std::string_view v;
-        if (arg == "-h" || arg == "--help") {
-            if (!noValue()) return false;
-            out.help = true;
-        } else if (arg == "--version") {
-            if (!noValue()) return false;
-            out.version = true;
-        } else if (arg == "--fullscreen") {
-            if (!noValue()) return false;
-            out.display = DisplayChoice::Fullscreen;
-        } else if (arg == "--window") {
-            if (!noValue()) return false;
-            out.display = DisplayChoice::Window;
-        } else if (arg == "--verbose") {
-            if (!noValue()) return false;
-            out.verbose = true;
-        } else if (arg == "--renderer") {
-            if (!value(v)) return false;
-            if (!ParseRendererChoice(v, out.renderer)) {
-                error = "--renderer needs auto, opengl or software, not '" + std::string(v) + "'";
-                return false;
-            }
-        } else if (arg == "--no-autopause") {
-            if (!noValue()) return false;
-            out.autopause = false;
-        } else if (arg == "--reduce-flashing") {
-            if (!noValue()) return false;
-            out.reduceFlashing = true;
-        } else if (arg == "--scale") {
-            if (!value(v)) return false;
-            if (!ParseScale(v, out.scale)) {
-                error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale) + ", not '" +
-                        std::string(v) + "'";
-                return false;
-            }
-        } else if (arg == "--screenshot-at") {
-            if (!value(v)) return false;
-            std::int64_t frame = 0;
-            if (!ParseFrame(v, frame)) {
-                error = "--screenshot-at needs a frame number from 1, not '" + std::string(v) + "'";
-                return false;
-            }
-            out.screenshotFrames.push_back(frame);
-        } else if (arg == "--data-dir" || arg == "--record" || arg == "--replay") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "option '" + std::string(arg) + "' needs a value";
-                return false;
-            }
-            (arg == "--data-dir" ? out.dataDir : arg == "--record" ? out.recordPath : out.replayPath) = v;
-        } else {
-            error = "unknown option '" + std::string(argv[i]) + "'";
-            return false;
-        }
-    }
+    OptionParser p;
+    p.Flag("-h, --help", out.help).Flag("--version", out.version).Flag("--verbose", out.verbose);
+    p.Flag("--fullscreen", [&] { out.display = DisplayChoice::Fullscreen; });
+    p.Flag("--window", [&] { out.display = DisplayChoice::Window; });
+    p.Flag("--no-autopause", [&] { out.autopause = false; });
+    p.Flag("--reduce-flashing", out.reduceFlashing);
+    p.Value("--renderer", [&](std::string_view v) {
+        return ParseRendererChoice(v, out.renderer) ? "" : WrongValue("--renderer", "auto, opengl or software", v);
+    });
+    p.Value("--scale", [&](std::string_view v) {
+        const bool ok = WholeNumber(v, out.scale) && out.scale >= 1 && out.scale <= kMaxScale;
+        return ok ? "" : WrongValue("--scale", "a whole number from 1 to " + std::to_string(kMaxScale), v);
+    });
+    p.Value("--screenshot-at", [&](std::string_view v) {
+        std::int64_t frame = 0;
+        if (!WholeNumber(v, frame) || frame < 1) return WrongValue("--screenshot-at", "a frame number from 1", v);
+        out.screenshotFrames.push_back(frame);
+        return std::string();
+    });
+    p.Text("--data-dir", out.dataDir).Text("--record", out.recordPath).Text("--replay", out.replayPath);
+    p.Text("--stats", out.statsPath);
+    p.Value("--stats-frames", [&](std::string_view v) {
+        const bool ok = ParseStretch(v, out.statsFirst, out.statsLast);
+        return ok ? "" : WrongValue("--stats-frames", "FIRST:LAST, frames from 1", v);
+    });
+    if (!p.Parse(argc, argv, error)) return false;
     if (!out.recordPath.empty() && !out.replayPath.empty()) {
         error = "--record and --replay cannot be used together";
         return false;
@@ -148,6 +76,10 @@ std::string UsageText(const std::string& program) {
            "  --replay FILE     play the input of FILE back\n"
            "  --screenshot-at N save a screenshot as F12 does after the Nth frame (counted\n"
            "                    from the start; may be given more than once)\n"
+           "  --stats FILE      write what each frame cost the window to FILE at exit\n"
+           "  --stats-frames FIRST:LAST\n"
+           "                    with --stats: also the figures of frames FIRST to LAST\n"
+           "                    alone; the game ends after frame LAST\n"
            "  -h, --help        show this help and exit\n"
            "  --version         show the version and exit (with --verbose: and the renderer)\n"
            "\n"
