@@ -3,19 +3,20 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "app/float_chars.h"
+#include "app/read_file.h"
 #include "shell/game.h"
 
 namespace zavok {
 
-void ApplyEvent(const ScriptEvent& e, Platform& pf) {
-    InputState& in = pf.Input();
+void ApplyEvent(const ScriptEvent& e, InputState& in) {
     switch (e.kind) {
-        case ScriptEvent::KeyDown: pf.KeyEvent(e.code, true); break;
-        case ScriptEvent::KeyUp: pf.KeyEvent(e.code, false); break;
-        case ScriptEvent::KeyTap: pf.TapKey(e.code); break;
-        case ScriptEvent::Click: pf.MouseClick(1); break;
+        case ScriptEvent::KeyDown: in.KeyEvent(e.code, true); break;
+        case ScriptEvent::KeyUp: in.KeyEvent(e.code, false); break;
+        case ScriptEvent::KeyTap: in.TapKey(e.code); break;
+        case ScriptEvent::Click: in.MouseClick(1); break;
         case ScriptEvent::JoyButton:
             in.joyPresent = true;
             in.joyButtons[static_cast<std::size_t>(e.code)] = e.down;
@@ -38,42 +39,57 @@ std::string HashText(std::uint64_t hash) {
     return buf;
 }
 
-void AppendInputEvents(std::int64_t frame, const InputState& before, const InputState& after, std::string& out) {
-    const std::string at = std::to_string(frame) + ' ';
-    const auto line = [&](const std::string& event) { out += at + event + '\n'; };
-    for (std::size_t k = 0; k < static_cast<std::size_t>(kKeyCount); ++k) {
-        const bool was = before.held[k], is = after.held[k];
-        int presses = after.presses[k] - before.presses[k];  // counted since: the game read none of them
-        const std::string name = KeyName(static_cast<int>(k));
-        if (!was && is) {
-            line("down " + name);  // counts one of them
-            --presses;
-        }
-        for (; presses > 0; --presses) line("tap " + name);
-        if (was && !is) line("up " + name);
+namespace {
+
+// A key's lines: a key whose held state was set goes "down" (one of its
+// presses) or, if it was held, "up" (after its taps); the other presses are
+// taps. A key that was not held is not held in the game either.
+void AppendKeyEvents(std::size_t k, bool wasHeld, const InputState& frame,
+                     const std::function<void(const std::string&)>& line) {
+    const std::string name = KeyName(static_cast<int>(k));
+    int presses = frame.presses[k];
+    const bool down = frame.keySet[k] && frame.held[k];
+    const bool up = frame.keySet[k] && !frame.held[k] && wasHeld;
+    if (down) {
+        line("down " + name);
+        --presses;
     }
-    for (int n = after.mousePresses[1] - before.mousePresses[1]; n > 0; --n) line("click");
+    for (; presses > 0; --presses) line("tap " + name);
+    if (up) line("up " + name);
+}
+
+}  // namespace
+
+void AppendInputEvents(std::int64_t frame, const InputState& before, const InputState& in, std::string& out) {
+    const std::string at = std::to_string(frame) + ' ';
+    const std::function<void(const std::string&)> line = [&](const std::string& event) { out += at + event + '\n'; };
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kKeyCount); ++k) AppendKeyEvents(k, before.held[k], in, line);
+    for (int n = in.mousePresses[1]; n > 0; --n) line("click");
     // The joypad as the game reads it: nothing held and centred while there is none.
     for (std::size_t b = 0; b < static_cast<std::size_t>(kJoyButtons); ++b) {
         const bool was = before.joyPresent && before.joyButtons[b];
-        const bool is = after.joyPresent && after.joyButtons[b];
+        const bool is = in.joyPresent && in.joyButtons[b];
         if (was != is) line("joy-button " + std::to_string(b) + (is ? " down" : " up"));
     }
     for (std::size_t a = 0; a < 2; ++a) {
         const float was = before.joyPresent ? before.joyAxes[a] : 0.0f;
-        const float is = after.joyPresent ? after.joyAxes[a] : 0.0f;
+        const float is = in.joyPresent ? in.joyAxes[a] : 0.0f;
         if (was == is || !std::isfinite(is)) continue;
         char buf[32];
         const auto r = FloatToChars(buf, buf + sizeof buf, is);  // the shortest text that reads back the same
         line(std::string("joy-axis ") + (a == 0 ? "x " : "y ") + std::string(buf, r.ptr));
     }
-    if (!before.quit && after.quit) line("quit");
+    if (!before.quit && in.quit) line("quit");
 }
+
+namespace {
 
 std::string OutOfStep(std::int64_t frame, std::uint64_t expected, std::uint64_t found) {
     return "replay out of step at frame " + std::to_string(frame) + ": hash " + HashText(expected) + " expected, " +
            HashText(found) + " found";
 }
+
+}  // namespace
 
 ReplayRecorder::ReplayRecorder(std::uint64_t seed, std::string_view gameVersion, std::int32_t best) {
     text_ = "# zavok replay " + std::to_string(kReplayFormat) + "\n# seed " + std::to_string(seed) + "\n# version " +
@@ -88,7 +104,6 @@ void ReplayRecorder::BeforeFrame(const InputState& in) {
 
 void ReplayRecorder::AfterFrame(const Game& game) {
     if (frame_ % kHashEvery == 0) text_ += std::to_string(frame_) + " hash " + HashText(game.StateHash()) + '\n';
-    last_ = game.pf.Input();
 }
 
 void ReplayRecorder::Finish(const Game& game) {
@@ -96,61 +111,62 @@ void ReplayRecorder::Finish(const Game& game) {
 }
 
 bool LoadReplayFile(const std::string& path, InputScript& out, std::string& error) {
-    // More than any game could need: refused before it fills the memory.
-    constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot read the replay '" + path + "'";
-        return false;
-    }
     std::string text;
-    char buf[1 << 15];
-    std::size_t n;
-    bool ok = true;
-    while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        text.append(buf, n);
-        ok = text.size() <= kMaxBytes;
-    }
-    ok = ok && !std::ferror(f);
-    std::fclose(f);
-    if (!ok) {
-        error = "cannot read the replay '" + path + "'" + (text.size() > kMaxBytes ? ": it is too large" : "");
+    if (!ReadWholeFile(path, text, error)) {
+        error += " the replay '" + path + "'";
         return false;
     }
     if (!ParseReplay(text, out, error)) {
-        error = "replay '" + path + "' " + error;
+        error = "replay " + error;
         return false;
     }
     return true;
 }
 
-void ReplayPlayer::AfterPump(InputState& in) {
-    const bool quit = in.quit;
-    in = state_;
-    in.quit = in.quit || quit;
+int LoadWholeReplay(const std::string& path, std::string_view program, std::string_view version, InputScript& out) {
+    const std::string name(program);
+    std::string error;
+    if (!LoadReplayFile(path, out, error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 2;
+    }
+    // A replay cut short would verify as the shorter game it now is.
+    if (!ReplayComplete(out, error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 3;
+    }
+    if (const std::string warning = VersionWarning(out, version); !warning.empty())
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), warning.c_str());
+    return 0;
 }
 
-void ReplayPlayer::BeforeFrame(Platform& pf) {
+bool HashMatches(const InputScript& script, std::int64_t frame, std::uint64_t found, std::string& error) {
+    const std::optional<std::uint64_t> want = HashAt(script, frame);
+    if (!want || *want == found) return true;
+    error = OutOfStep(frame, *want, found);
+    return false;
+}
+
+InputState ReplayPlayer::NextFrame(const InputState& real) {
     ++frame_;
     if (frame_ == script_.lastFrame + 1) {
         // The replay is over: let go of everything it held.
-        InputState& in = pf.Input();
-        in.held.fill(false);
-        in.joyButtons.fill(false);
-        in.joyAxes.fill(0.0f);
+        for (std::size_t k = 0; k < static_cast<std::size_t>(kKeyCount); ++k)
+            if (state_.held[k]) state_.KeyEvent(static_cast<int>(k), false);
+        state_.joyButtons.fill(false);
+        state_.joyAxes.fill(0.0f);
     }
     while (nextEvent_ < script_.events.size() && script_.events[nextEvent_].frame <= frame_)
-        ApplyEvent(script_.events[nextEvent_++], pf);
+        ApplyEvent(script_.events[nextEvent_++], state_);
+    InputState frame = state_;
+    frame.quit = frame.quit || real.quit;
+    frame.ms = real.ms;
+    state_.NextFrame();
+    return frame;
 }
 
 bool ReplayPlayer::AfterFrame(const Game& game, std::string& error) {
-    state_ = game.pf.Input();
-    const std::optional<std::uint64_t> want = HashAt(script_, frame_);
-    if (!want) return true;
-    const std::uint64_t found = game.StateHash();
-    if (found == *want) return true;
-    error = OutOfStep(frame_, *want, found);
-    return false;
+    return HashMatches(script_, frame_, game.StateHash(), error);
 }
 
 std::string ReplayRecorder::TakeText() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/replay.h"
@@ -57,58 +58,173 @@ bool EnterDataDir(const std::string& dir) {
     return true;
 }
 
+// The recording of a game, written to its file as it is played: a game
+// recorded up to a crash is kept up to that frame.
+class Recording {
+public:
+    explicit Recording(std::string path) : path_(std::move(path)) {}
+    ~Recording() {
+        if (file_) std::fclose(file_);
+    }
+    bool Open() {
+        file_ = std::fopen(path_.c_str(), "wb");
+        if (!file_) std::fprintf(stderr, "zavok: cannot write the recording %s\n", path_.c_str());
+        return file_ != nullptr;
+    }
+    // `best`: the best score the game starts with.
+    bool Start(std::uint64_t seed, std::int32_t best) {
+        recorder_.emplace(seed, ZAVOK_VERSION, best);
+        return Save();  // nowhere to record to: not worth a game
+    }
+    ReplayRecorder& Recorder() { return *recorder_; }
+    // What the recorder wrote so far, kept at once. A failure is reported
+    // when it comes; the game goes on unrecorded.
+    bool Save() {
+        const std::string text = recorder_->TakeText();
+        if (failed_ || text.empty()) return !failed_;
+        failed_ = std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0;
+        if (failed_) std::fprintf(stderr, "zavok: cannot write the recording %s: %s\n", path_.c_str(), std::strerror(errno));
+        return !failed_;
+    }
+    // The end line, and the file closed. False when the recording is not whole.
+    bool Finish(const Game& game) {
+        recorder_->Finish(game);
+        Save();
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!closed && !failed_) std::fprintf(stderr, "zavok: cannot write the recording %s\n", path_.c_str());
+        return closed && !failed_;
+    }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::optional<ReplayRecorder> recorder_;
+    bool failed_ = false;
+};
+
+// Around the game: a replay played, a recording made, statistics kept,
+// screenshots of chosen frames.
+struct Drivers {
+    std::optional<ReplayPlayer> replay;
+    std::optional<Recording> recording;
+    std::optional<FrameStats> stats;
+    const std::vector<std::int64_t>* screenshotFrames = nullptr;
+};
+
+void Screenshots(SdlPlatform& platform, const std::vector<std::int64_t>& frames, std::int64_t frame) {
+    // With a replay, the same frames every run.
+    for (const std::int64_t f : frames) {
+        if (f != frame) continue;
+        const std::string path = platform.SaveScreenshot();
+        if (path.empty()) std::fprintf(stderr, "zavok: no screenshot: %s\n", platform.Error().c_str());
+        else std::printf("frame %lld: %s\n", static_cast<long long>(frame), path.c_str());
+        std::fflush(stdout);
+    }
+}
+
+// The game's frames until it ends. The exit status.
+int RunFrames(Game& game, SdlPlatform& platform, Drivers& d) {
+    std::string error;
+    std::int64_t frame = 0;  // frames of the game run so far
+    for (;;) {
+        platform.PumpEvents();
+        // Paused, the game stands between two frames; a close request still
+        // ends it at once.
+        if (platform.Paused() && !platform.QuitRequested()) {
+            platform.ShowPaused();
+            continue;
+        }
+        // Of the player's own input, a replay lets only a close request through.
+        const InputState in = d.replay ? d.replay->NextFrame(platform.TakeInput()) : platform.TakeInput();
+        if (d.recording) d.recording->Recorder().BeforeFrame(in);
+        if (d.stats) d.stats->FrameBegins(frame + 1);
+        const bool goesOn = game.Step(in);
+        ++frame;
+        Screenshots(platform, *d.screenshotFrames, frame);
+        if (d.recording) {
+            d.recording->Recorder().AfterFrame(game);
+            d.recording->Save();
+        }
+        if (d.replay && !d.replay->AfterFrame(game, error)) {
+            std::fprintf(stderr, "zavok: %s\n", error.c_str());
+            return 3;
+        }
+        if (!goesOn || (d.stats && !d.stats->FrameEnded(frame))) break;
+    }
+    return game.exitStatus;
+}
+
+// What --version says, with --verbose also the renderer it would choose.
+int PrintVersion(const std::string& program, const SdlOptions& options) {
+    std::string text = VersionText(program, ZAVOK_VERSION);
+    if (options.verbose) {
+        GlProbe probe;
+        if (options.renderer == RendererChoice::Auto) probe.Start();
+        const RendererDecision d = DecideRenderer(options.renderer, probe.Started() ? probe.Finish() : GlProbeResult{});
+        text += "renderer: " + d.reason + "\n";
+    }
+    return PrintInfo(program, text);
+}
+
+// The replay and the recording the options ask for. 0, or the exit status.
+int PrepareDrivers(const SdlOptions& options, Drivers& d) {
+    // Replay files are named from where the program was started, before
+    // any data folder is entered.
+    if (!options.replayPath.empty()) {
+        InputScript script;
+        if (const int status = LoadWholeReplay(options.replayPath, "zavok", ZAVOK_VERSION, script)) return status;
+        d.replay.emplace(std::move(script));
+    }
+    if (!options.recordPath.empty() && !d.recording.emplace(options.recordPath).Open()) return 1;
+    if (!options.dataDir.empty() && !EnterDataDir(options.dataDir)) return 1;
+    if (!options.statsPath.empty()) {
+        d.stats.emplace();
+        d.stats->SetStretch(options.statsFirst, options.statsLast);
+    }
+    d.screenshotFrames = &options.screenshotFrames;
+    return 0;
+}
+
+// The game on the platform, from start-up to its end. The exit status.
+int PlayGame(const SdlOptions& options, int displayDepth, SdlPlatform& platform, Drivers& d) {
+    // A recorded game needs its seed written down: read the clock once.
+    std::optional<std::uint64_t> seed;
+    if (d.replay) seed = d.replay->Seed();
+    if (d.recording) seed = SDL_GetTicks();
+    // A replay plays against the best score it was recorded with, in memory.
+    std::optional<ScoreMemory> replayBest;
+    if (d.replay) replayBest.emplace(d.replay->Best());
+    GameOptions gameOptions{displayDepth, seed, replayBest ? &*replayBest : nullptr};
+    gameOptions.reduceFlashing = options.reduceFlashing;
+    Game game(platform, gameOptions);
+    if (d.recording) {
+        // The game starts with the best score of the file it plays against.
+        const ScoreReading best = WorkingDirectoryScores().Read();
+        if (!d.recording->Start(*seed, best.kind == ScoreReading::Found ? best.value : 0)) return 1;
+    }
+    if (!game.Startup(platform.Millis())) {
+        // A missing picture has been reported by the start-up itself.
+        if (!platform.Error().empty()) std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
+        return 1;
+    }
+    if (options.verbose) std::fprintf(stderr, "zavok: renderer: %s\n", platform.RendererReason().c_str());
+    int status = RunFrames(game, platform, d);
+    if (d.recording && !d.recording->Finish(game) && status == 0) status = 1;
+    return status;
+}
+
 }  // namespace
 
 int RunSdl(int argc, char** argv, int displayDepth) {
     const std::string program = ProgramName(argc, argv, "zavok");
     SdlOptions options;
     std::string error;
-    FrameStats::Options statsOptions;
-    if (!FrameStats::TakeOption(argc, argv, statsOptions, error)) return ReportUsageError(program, error);
-    std::optional<FrameStats> stats;
-    if (!statsOptions.path.empty()) {
-        SetActiveStats(&stats.emplace());
-        stats->SetStretch(statsOptions.first, statsOptions.last);
-    }
     if (!ParseSdlOptions(argc, argv, options, error)) return ReportUsageError(program, error);
     if (options.help) return PrintInfo(program, UsageText(program));
-    if (options.version) {
-        std::string text = VersionText(program, ZAVOK_VERSION);
-        if (options.verbose) {
-            GlProbe probe;
-            if (options.renderer == RendererChoice::Auto) probe.Start();
-            const RendererDecision d = DecideRenderer(options.renderer, probe.Started() ? probe.Finish() : GlProbeResult{});
-            text += "renderer: " + d.reason + "\n";
-        }
-        return PrintInfo(program, text);
-    }
-    // Replay files are named from where the program was started, before
-    // any data folder is entered.
-    std::optional<ReplayPlayer> replay;
-    if (!options.replayPath.empty()) {
-        InputScript script;
-        if (!LoadReplayFile(options.replayPath, script, error)) {
-            std::fprintf(stderr, "zavok: %s\n", error.c_str());
-            return 2;
-        }
-        if (!ReplayComplete(script, error)) {
-            std::fprintf(stderr, "zavok: %s\n", error.c_str());
-            return 3;
-        }
-        if (const std::string warning = VersionWarning(script, ZAVOK_VERSION); !warning.empty())
-            std::fprintf(stderr, "zavok: %s\n", warning.c_str());
-        replay.emplace(std::move(script));
-    }
-    std::FILE* recordFile = nullptr;
-    if (!options.recordPath.empty() && !(recordFile = std::fopen(options.recordPath.c_str(), "wb"))) {
-        std::fprintf(stderr, "zavok: cannot write the recording %s\n", options.recordPath.c_str());
-        return 1;
-    }
-    struct CloseFile {
-        std::FILE*& f;
-        ~CloseFile() { if (f) std::fclose(f); }
-    } closeRecord{recordFile};
-    if (!options.dataDir.empty() && !EnterDataDir(options.dataDir)) return 1;
+    if (options.version) return PrintVersion(program, options);
+    Drivers d;
+    if (const int status = PrepareDrivers(options, d)) return status;
     if (options.display == DisplayChoice::Window) displayDepth = 0;
     if (options.display == DisplayChoice::Fullscreen) displayDepth = 16;
 
@@ -116,100 +232,22 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     settings.scale = options.scale;
     settings.autopause = options.autopause;
     settings.renderer = options.renderer;
-    SdlPlatform platform(settings);
-    if (!platform.Init()) {
-        std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
-        return 1;
-    }
-    if (!VideoDriverShowsTheGame(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"), error)) {
-        std::fprintf(stderr, "zavok: %s\n", error.c_str());
-        return 1;
-    }
-    // A recorded game needs its seed written down: read the clock once.
-    std::optional<std::uint64_t> seed;
-    if (replay) seed = replay->Seed();
-    if (recordFile) seed = SDL_GetTicks();
-    // A replay plays against the best score it was recorded with, in memory.
-    std::optional<ScoreMemory> replayBest;
-    if (replay) replayBest.emplace(replay->Best());
-    GameOptions gameOptions{displayDepth, seed, replayBest ? &*replayBest : nullptr};
-    gameOptions.reduceFlashing = options.reduceFlashing;
-    Game game(platform, gameOptions);
-    std::optional<ReplayRecorder> recorder;
-    bool recordFailed = false;
-    const auto save = [&] {  // what the recorder wrote so far, kept at once
-        const std::string text = recorder->TakeText();
-        if (recordFailed || text.empty()) return !recordFailed;
-        recordFailed = std::fwrite(text.data(), 1, text.size(), recordFile) != text.size() || std::fflush(recordFile) != 0;
-        if (recordFailed)
-            std::fprintf(stderr, "zavok: cannot write the recording %s: %s\n", options.recordPath.c_str(),
-                         std::strerror(errno));
-        return !recordFailed;
-    };
-    if (recordFile) {
-        // The game starts with the best score of the file it plays against.
-        const ScoreReading best = WorkingDirectoryScores().Read();
-        recorder.emplace(*seed, ZAVOK_VERSION, best.kind == ScoreReading::Found ? best.value : 0);
-        if (!save()) return 1;  // nowhere to record to: not worth a game
-    }
-    if (!game.Startup()) {
-        // A missing picture has been reported by the start-up itself.
-        if (!platform.Error().empty()) std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
-        return 1;
-    }
-    if (options.verbose) std::fprintf(stderr, "zavok: renderer: %s\n", platform.RendererReason().c_str());
-    int status = 0;
-    std::int64_t frame = 0;  // frames of the game run so far
-    for (;;) {
-        platform.PumpEvents();
-        if (replay) replay->AfterPump(platform.Input());  // only a close request gets through
-        // Paused, the game stands between two frames; a close request still
-        // ends it at once.
-        if (platform.Paused() && !platform.QuitRequested()) {
-            platform.ShowPaused();
-            continue;
+    settings.stats = d.stats ? &*d.stats : nullptr;
+    int status = 1;
+    {
+        SdlPlatform platform(settings);
+        if (!platform.Init()) {
+            std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
+            return 1;
         }
-        if (replay) replay->BeforeFrame(platform);
-        if (recorder) recorder->BeforeFrame(platform.Input());
-        if (stats) stats->FrameBegins(frame + 1);
-        const bool goesOn = game.Step();
-        ++frame;
-        // Pictures of chosen frames: with a replay, the same frames every run.
-        for (const std::int64_t f : options.screenshotFrames) {
-            if (f != frame) continue;
-            const std::string path = platform.SaveScreenshot();
-            if (path.empty()) std::fprintf(stderr, "zavok: no screenshot: %s\n", platform.Error().c_str());
-            else std::printf("frame %lld: %s\n", static_cast<long long>(frame), path.c_str());
-            std::fflush(stdout);
-        }
-        if (recorder) {
-            recorder->AfterFrame(game);
-            save();
-        }
-        if (replay && !replay->AfterFrame(game, error)) {
+        if (!VideoDriverShowsTheGame(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"), error)) {
             std::fprintf(stderr, "zavok: %s\n", error.c_str());
-            status = 3;
-            break;
+            return 1;
         }
-        if (!goesOn || (stats && !stats->FrameEnded(frame))) break;
+        status = PlayGame(options, displayDepth, platform, d);
     }
-    if (status == 0) status = game.exitStatus;
-    if (recordFile) {
-        // A failure later in the game has been reported when it came; the
-        // game went on unrecorded.
-        recorder->Finish(game);
-        save();
-        const bool closed = std::fclose(recordFile) == 0;
-        recordFile = nullptr;
-        if (!closed && !recordFailed)
-            std::fprintf(stderr, "zavok: cannot write the recording %s\n", options.recordPath.c_str());
-        if ((!closed || recordFailed) && status == 0) status = 1;
-    }
-    if (stats) {
-        if (!stats->Write(statsOptions.path))
-            std::fprintf(stderr, "zavok: cannot write the statistics to %s\n", statsOptions.path.c_str());
-        SetActiveStats(nullptr);
-    }
+    if (d.stats && !d.stats->Write(options.statsPath))
+        std::fprintf(stderr, "zavok: cannot write the statistics to %s\n", options.statsPath.c_str());
     return status;
 }
 
