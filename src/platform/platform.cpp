@@ -69,13 +69,13 @@ InputState Platform::TakeInput() {
     return frame;
 }
 
-bool Platform::JoyButtonDown(int button) const {
-    return input_.joyPresent && button >= 0 && button < kJoyButtons && input_.joyButtons[static_cast<std::size_t>(button)];
+bool InputState::JoyButtonDown(int button) const {
+    return joyPresent && button >= 0 && button < kJoyButtons && joyButtons[static_cast<std::size_t>(button)];
 }
 
-float Platform::JoyAxis(int axis) const {
-    if (!input_.joyPresent || axis < 0 || axis > 1) return 0.0f;
-    return input_.joyAxes[static_cast<std::size_t>(axis)];
+float InputState::JoyAxis(int axis) const {
+    if (!joyPresent || axis < 0 || axis > 1) return 0.0f;
+    return joyAxes[static_cast<std::size_t>(axis)];
 }
 
 void InputState::KeyEvent(int key, bool down) {

@@ -61,6 +61,10 @@ struct InputState {
     bool quit = false;               // the system asked the program to close
     std::uint32_t ms = 0;            // the millisecond clock as the frame begins
 
+    // The joypad as the game reads it: nothing held and centred while there is none.
+    bool JoyButtonDown(int button) const;
+    float JoyAxis(int axis) const;  // 0 = x, 1 = y
+
     // The events that make it up.
     void KeyEvent(int key, bool down);  // held or released; going down counts a press
     void TapKey(int key) { if (key >= 0 && key < kKeyCount) ++presses[static_cast<std::size_t>(key)]; }
@@ -126,8 +130,8 @@ public:
     InputState TakeInput();
     // What the backend holds now, as the events left it.
     bool KeyDown(int key) const { return key >= 0 && key < kKeyCount && input_.held[static_cast<std::size_t>(key)]; }
-    bool JoyButtonDown(int button) const;
-    float JoyAxis(int axis) const;  // 0 = x, 1 = y
+    bool JoyButtonDown(int button) const { return input_.JoyButtonDown(button); }
+    float JoyAxis(int axis) const { return input_.JoyAxis(axis); }
     bool QuitRequested() const { return input_.quit; }
     InputState& Input() { return input_; }
 

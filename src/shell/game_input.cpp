@@ -40,13 +40,4 @@ bool GameInput::MousePressed(int button) {
     return pressed;
 }
 
-bool GameInput::JoyButtonDown(int button) const {
-    return state_.joyPresent && button >= 0 && button < kJoyButtons && state_.joyButtons[static_cast<std::size_t>(button)];
-}
-
-float GameInput::JoyAxis(int axis) const {
-    if (!state_.joyPresent || axis < 0 || axis > 1) return 0.0f;
-    return state_.joyAxes[static_cast<std::size_t>(axis)];
-}
-
 }  // namespace zavok

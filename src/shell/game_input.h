@@ -20,8 +20,8 @@ public:
     // let go of counts as held again only once it goes down anew.
     void FlushKeys();
     bool MousePressed(int button);  // reads and zeroes
-    bool JoyButtonDown(int button) const;
-    float JoyAxis(int axis) const;  // 0 = x, 1 = y; 0 without a joypad
+    bool JoyButtonDown(int button) const { return state_.JoyButtonDown(button); }
+    float JoyAxis(int axis) const { return state_.JoyAxis(axis); }  // 0 = x, 1 = y; 0 without a joypad
     bool QuitRequested() const { return state_.quit; }
     std::uint32_t Millis() const { return state_.ms; }  // the clock as the frame began
 

@@ -97,6 +97,15 @@ void FrameStats::Resumed() {
 
 std::string FrameStats::Report() const {
     std::string o;
+    ReportProcess(o);
+    std::size_t from = 1, span = 0;
+    ChooseFrames(o, from, span);
+    ReportFrames(o, from, span);
+    return o;
+}
+
+// The whole run: start-up, wall and CPU time, memory, frames.
+void FrameStats::ReportProcess(std::string& o) const {
     const std::int64_t now = Clock(CLOCK_MONOTONIC);
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -113,17 +122,20 @@ std::string FrameStats::Report() const {
     Line(o, "peak_rss_mib", static_cast<double>(ru.ru_maxrss) / 1024.0, "MiB");
     std::snprintf(b, sizeof b, "frames %zu\n", frames_.size());
     o += b;
+}
 
-    // The busiest minute: the stretch asked for, or else the 3600 frames in
-    // a row with the most CPU time (the whole run when it is shorter). The
-    // first frame, start-up's, is left out.
+// The busiest minute: the stretch asked for (with its own figures), or else
+// the 3600 frames in a row with the most CPU time (the whole run when it is
+// shorter). The first frame, start-up's, is left out.
+void FrameStats::ChooseFrames(std::string& o, std::size_t& from, std::size_t& span) const {
     const std::size_t n = frames_.size() > 1 ? frames_.size() - 1 : 0;
-    std::size_t span = std::min<std::size_t>(3600, n);
-    std::size_t from = 1;
+    span = std::min<std::size_t>(3600, n);
+    from = 1;
     if (stretchDone_) {
         from = std::max<std::size_t>(stretchPresents_[0], 1);
         span = stretchPresents_[1] > from ? stretchPresents_[1] - from : 0;
         const double wall = static_cast<double>(stretchWall_[1] - stretchWall_[0]) / 1e9;
+        char b[160];
         std::snprintf(b, sizeof b, "stretch_frames %lld to %lld\n", static_cast<long long>(stretchFirst_),
                       static_cast<long long>(stretchLast_));
         o += b;
@@ -133,17 +145,22 @@ std::string FrameStats::Report() const {
         Line(o, "stretch_end_rss_mib", static_cast<double>(stretchRssKib_) / 1024.0, "MiB");
         Line(o, "stretch_end_rss_anon_mib", static_cast<double>(stretchAnonKib_) / 1024.0, "MiB");
         Line(o, "stretch_end_peak_rss_mib", static_cast<double>(stretchPeakKib_) / 1024.0, "MiB");
-    } else if (span > 0) {
-        std::int64_t sum = 0, best = -1;
-        for (std::size_t i = 1; i <= n; ++i) {
-            sum += frames_[i].cpu;
-            if (i > span) sum -= frames_[i - span].cpu;
-            if (i >= span && sum > best) {
-                best = sum;
-                from = i - span + 1;
-            }
+        return;
+    }
+    if (span == 0) return;
+    std::int64_t sum = 0, best = -1;
+    for (std::size_t i = 1; i <= n; ++i) {
+        sum += frames_[i].cpu;
+        if (i > span) sum -= frames_[i - span].cpu;
+        if (i >= span && sum > best) {
+            best = sum;
+            from = i - span + 1;
         }
     }
+}
+
+// The chosen frames' times and drawing.
+void FrameStats::ReportFrames(std::string& o, std::size_t from, std::size_t span) const {
     std::vector<std::int64_t> work, cpu, interval;
     std::uint64_t copies = 0, switches = 0, culled = 0;
     std::uint32_t maxCopies = 0, maxSwitches = 0;
@@ -161,6 +178,7 @@ std::string FrameStats::Report() const {
     std::sort(work.begin(), work.end());
     std::sort(cpu.begin(), cpu.end());
     std::sort(interval.begin(), interval.end());
+    char b[160];
     std::snprintf(b, sizeof b, "busiest_frames %zu (frames %zu to %zu)\n", span, from, from + span - 1);
     o += b;
     const auto ms = [](std::int64_t ns) { return static_cast<double>(ns) / 1e6; };
@@ -179,7 +197,6 @@ std::string FrameStats::Report() const {
     Line(o, "texture_changes_per_frame", static_cast<double>(switches) / frames, "");
     Line(o, "texture_changes_per_frame_max", maxSwitches, "");
     Line(o, "culled_per_frame", static_cast<double>(culled) / frames, "");
-    return o;
 }
 
 bool FrameStats::Write(const std::string& path) const {

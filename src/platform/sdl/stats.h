@@ -43,6 +43,9 @@ public:
     bool Write(const std::string& path) const;
 
 private:
+    void ReportProcess(std::string& o) const;
+    void ChooseFrames(std::string& o, std::size_t& from, std::size_t& span) const;
+    void ReportFrames(std::string& o, std::size_t from, std::size_t span) const;
     struct Frame {
         std::int64_t work = 0;      // ns from the end of the last sleep to the present
         std::int64_t cpu = 0;       // thread CPU ns over the same stretch
