@@ -16,7 +16,7 @@ struct Level {
     Game game{platform, GameOptions{0, 1}};
     Level() {
         platform.recordDraws = false;
-        game.Startup();
+        game.Startup(game.pf.Millis());
         game.titleActive = 0;
         game.levelActive = 1;
         game.RunLevel();
@@ -159,9 +159,9 @@ void BM_LevelFrameBusiest(benchmark::State& state) {
     g.dragonWeapon = WeaponTriple;
     g.lives = 1000000;  // keep it alive through the stretch
     l.platform.KeyEvent(vk::Space, true);
-    while (g.levelFrame < 6200) g.Step();
+    while (g.levelFrame < 6200) g.Step(g.pf.TakeInput());
     for (auto _ : state) {
-        if (!g.Step() || g.screen != Screen::Level) {
+        if (!g.Step(g.pf.TakeInput()) || g.screen != Screen::Level) {
             state.SkipWithError("left the level");
             break;
         }

@@ -27,7 +27,7 @@ struct Fixture {
     Game game{platform, GameOptions{0, 1}};
     std::vector<Pair> meeting, random, apart;
     Fixture() {
-        game.Startup();
+        game.Startup(game.pf.Millis());
         const Picture* pics[] = {game.assets.dragonStrip, game.assets.enemyStrip, game.assets.spark,
                                  game.assets.flame,       game.assets.fruit,      game.assets.bomb,
                                  game.assets.ballMon,     game.assets.items};

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/replay.h"
+#include "app/replay.h"
 #include "shell/game.h"
 #include "shell/scores.h"
 #include "support/autoplayer.h"
@@ -66,13 +66,13 @@ protected:
         pf.recordDraws = false;
         ScoreMemory best(parsed.best);
         Game game(pf, GameOptions{0, parsed.seed.value_or(1), &best});
-        EXPECT_TRUE(game.Startup());
+        EXPECT_TRUE(game.Startup(game.pf.Millis()));
         std::size_t next = 0;
         hashesChecked = 0;
         for (std::int64_t frame = 1; frame <= parsed.lastFrame; ++frame) {
             while (next < parsed.events.size() && parsed.events[next].frame <= frame)
                 ApplyEvent(parsed.events[next++], pf);
-            game.Step();
+            game.Step(game.pf.TakeInput());
             pf.TakeFrame();
             if (const auto want = HashAt(parsed, frame)) {
                 EXPECT_EQ(HashText(game.StateHash()), HashText(*want)) << "frame " << frame;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "platform/headless/dump.h"
+#include "app/headless/dump.h"
 #include "platform/random.h"
 
 namespace zavok::testing {

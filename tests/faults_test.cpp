@@ -96,20 +96,20 @@ struct PlayedGame {
     Game g{pf, GameOptions{0, 1, &scores}};
 
     void ToGameOver(std::int32_t score) {
-        ASSERT_TRUE(g.Startup());
+        ASSERT_TRUE(g.Startup(g.pf.Millis()));
         pf.TapKey(vk::Enter);
-        for (int i = 0; i < 200 && g.screen != Screen::Level; ++i) ASSERT_TRUE(g.Step());
+        for (int i = 0; i < 200 && g.screen != Screen::Level; ++i) ASSERT_TRUE(g.Step(g.pf.TakeInput()));
         ASSERT_EQ(g.screen, Screen::Level);
         g.score = score;
         pf.TapKey(vk::Esc);
-        ASSERT_TRUE(g.Step());
+        ASSERT_TRUE(g.Step(g.pf.TakeInput()));
         ASSERT_EQ(g.screen, Screen::GameOver);
     }
     void ToTitle() {
-        ASSERT_TRUE(g.Step());
+        ASSERT_TRUE(g.Step(g.pf.TakeInput()));
         EXPECT_EQ(g.screen, Screen::GameOver) << "stays until Space";
         pf.TapKey(vk::Space);
-        ASSERT_TRUE(g.Step());
+        ASSERT_TRUE(g.Step(g.pf.TakeInput()));
         EXPECT_EQ(g.screen, Screen::Title);
     }
 };

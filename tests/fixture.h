@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         platform = std::make_unique<HeadlessPlatform>(1000);
         game = std::make_unique<Game>(*platform, GameOptions{0, 1});
-        ASSERT_TRUE(game->Startup());
+        ASSERT_TRUE(game->Startup(game->pf.Millis()));
         platform->TakeFrame();
     }
 
@@ -25,8 +25,12 @@ protected:
     // are left in the platform's records.
     bool Step() {
         platform->TakeFrame();
-        return game->Step();
+        return game->Step(game->pf.TakeInput());
     }
+
+    // Hands the game the platform's input (and clock), as the start of a
+    // frame does, for tests that run a pass on its own.
+    void TakeInput() { game->input.Take(platform->TakeInput()); }
 
     // Puts the game into the first frame of a new level (the reset done), as
     // the level intro would.

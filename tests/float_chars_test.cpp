@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/float_chars.h"
+#include "app/float_chars.h"
 
 namespace zavok {
 namespace {

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/input_script.h"
-#include "platform/headless/runner.h"
+#include "app/headless/input_script.h"
+#include "app/headless/runner.h"
 #include "platform/platform.h"
+#include "shell/game_input.h"
 
 namespace zavok {
 namespace {
@@ -158,14 +159,19 @@ TEST(InputScript, EventsByFrameInFileOrderWithTheSeed) {
     } pf;
     ASSERT_TRUE(ParseInputScript("1 tap space\n1 down left\n1 joy-button 2 down\n1 joy-axis x 1\n1 click\n1 quit", s, error));
     for (const auto& e : s.events) ApplyEvent(e, pf);
-    EXPECT_FALSE(pf.KeyDown(vk::Space));
-    EXPECT_TRUE(pf.KeyPressed(vk::Space));
-    EXPECT_TRUE(pf.KeyDown(vk::Left));
-    EXPECT_TRUE(pf.KeyPressed(vk::Left));
-    EXPECT_TRUE(pf.JoyButtonDown(2));
-    EXPECT_EQ(pf.JoyAxis(0), 1.0f);
-    EXPECT_TRUE(pf.MousePressed(1));
     EXPECT_TRUE(pf.QuitRequested());
+    // As the game reads them from the frame's input value.
+    GameInput game;
+    game.Take(pf.TakeInput());
+    EXPECT_FALSE(game.KeyDown(vk::Space));
+    EXPECT_TRUE(game.KeyPressed(vk::Space));
+    EXPECT_TRUE(game.KeyDown(vk::Left));
+    EXPECT_TRUE(game.KeyPressed(vk::Left));
+    EXPECT_FALSE(game.KeyPressed(vk::Left)) << "read and zeroed";
+    EXPECT_TRUE(game.JoyButtonDown(2));
+    EXPECT_EQ(game.JoyAxis(0), 1.0f);
+    EXPECT_TRUE(game.MousePressed(1));
+    EXPECT_TRUE(game.QuitRequested());
 }
 
 // ---- the command line ----

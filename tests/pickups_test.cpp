@@ -285,6 +285,7 @@ protected:
     // One explosion pass; the (x, frame) of every explosion drawn, in order.
     std::vector<std::pair<float, int>> Pass() {
         platform->TakeFrame();
+        TakeInput();
         g().ExplosionPass();
         std::vector<std::pair<float, int>> out;
         for (const auto& d : ImageDraws("Explosion.png")) {

@@ -46,11 +46,13 @@ protected:
 
     void DragonFrame() {
         platform->TakeFrame();
+        TakeInput();
         g().DragonPass();
     }
 
     void ShotFrame() {
         platform->TakeFrame();
+        TakeInput();
         g().PlayerShotPass(g().playerShotList);
     }
 

@@ -18,11 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/dump.h"
+#include "app/headless/dump.h"
 #include "platform/headless/headless.h"
 #include "platform/random.h"
-#include "platform/replay.h"
+#include "app/replay.h"
 #include "shell/game.h"
+#include "shell/game_input.h"
 #include "shell/scores.h"
 
 namespace zavok {
@@ -48,24 +49,27 @@ TEST(ReplayRecorder, EachChangeOfInputBecomesLinesThatReproduceIt) {
         std::vector<std::string> lines;
     };
     const Poke none = [](InputState&) {};
-    const auto key = [](std::size_t k, bool held, int presses) {
+    // A key's held state before; its presses in the frame, and whether a
+    // going down or up set its held state.
+    const auto key = [](std::size_t k, bool held, int presses = 0, bool set = false) {
         return [=](InputState& in) {
             in.held[k] = held;
             in.presses[k] += presses;
+            in.keySet[k] = set;
         };
     };
     const Case cases[] = {
         {"nothing", none, none, {}},
-        {"a key goes down", none, key(vk::Right, true, 1), {"7 down right"}},
-        {"a held key is let go", key(vk::Left, true, 0), key(vk::Left, false, 0), {"7 up left"}},
-        {"pressed and let go between two frames", none, key(vk::Space, false, 1), {"7 tap space"}},
-        {"held, let go and pressed again", key(vk::Up, true, 0), key(vk::Up, true, 1), {"7 tap up"}},
-        {"down, up, down", none, key(vk::Enter, true, 2), {"7 down enter", "7 tap enter"}},
-        {"held, pressed again, let go", key(vk::Esc, true, 0), key(vk::Esc, false, 1), {"7 tap esc", "7 up esc"}},
+        {"a key goes down", none, key(vk::Right, true, 1, true), {"7 down right"}},
+        {"a held key is let go", key(vk::Left, true), key(vk::Left, false, 0, true), {"7 up left"}},
+        {"pressed and let go between two frames", none, key(vk::Space, false, 1, true), {"7 tap space"}},
+        {"held, let go and pressed again", key(vk::Up, true), key(vk::Up, true, 1, true), {"7 down up"}},
+        {"a tap of a held key", key(vk::Up, true), key(vk::Up, true, 1), {"7 tap up"}},
+        {"down, up, down", none, key(vk::Enter, true, 2, true), {"7 down enter", "7 tap enter"}},
+        {"held, pressed again, let go", key(vk::Esc, true), key(vk::Esc, false, 1, true), {"7 tap esc", "7 up esc"}},
         {"three taps of a key without a name", none, key(65, false, 3), {"7 tap 65", "7 tap 65", "7 tap 65"}},
-        {"presses the game has not read yet stay", key(vk::Down, false, 2), key(vk::Down, true, 1), {"7 down down"}},
         {"p and the highest code", none,
-         [&](InputState& in) { key(vk::P, true, 1)(in); key(255, true, 1)(in); },
+         [&](InputState& in) { key(vk::P, true, 1, true)(in); key(255, true, 1, true)(in); },
          {"7 down p", "7 down 255"}},
         {"two left clicks; the right button is not the game's", none,
          [](InputState& in) {
@@ -108,23 +112,40 @@ TEST(ReplayRecorder, EachChangeOfInputBecomesLinesThatReproduceIt) {
         InputState before{}, after{};
         c.before(before);
         after = before;
+        after.NextFrame();  // the frame's presses and marks are its own
         c.after(after);
         std::string text;
         AppendInputEvents(7, before, after, text);
         EXPECT_EQ(Lines(text), c.lines);
 
-        // Read back and applied to a platform in the state before, the lines
-        // give the game the very input it had.
+        // Read back and applied on top of the state before, the lines give
+        // the game the very input it had, whether or not it had let go of
+        // the keys (as a change of screen does).
         InputScript script;
         std::string error;
         ASSERT_TRUE(ParseInputScript(text, script, error)) << error;
         HeadlessPlatform pf;
         pf.Input() = before;
+        pf.Input().NextFrame();
         for (const ScriptEvent& e : script.events) ApplyEvent(e, pf);
         const InputState& got = pf.Input();
         EXPECT_EQ(got.held, after.held);
         EXPECT_EQ(got.presses, after.presses);
         EXPECT_EQ(got.mousePresses[1], after.mousePresses[1]);
+        for (const bool letGo : {false, true}) {
+            GameInput want, have;
+            InputState start = before;
+            start.keySet.fill(true);
+            want.Take(start);
+            have.Take(start);
+            if (letGo) {
+                want.FlushKeys();
+                have.FlushKeys();
+            }
+            want.Take(after);
+            have.Take(got);
+            for (int k = 0; k < kKeyCount; ++k) EXPECT_EQ(have.KeyDown(k), want.KeyDown(k)) << "key " << k << letGo;
+        }
         for (int b = 0; b < kJoyButtons; ++b) {
             const bool want = after.joyPresent && after.joyButtons[static_cast<std::size_t>(b)];
             EXPECT_EQ(pf.JoyButtonDown(b), want) << "button " << b;
@@ -140,7 +161,7 @@ TEST(ReplayRecorder, EachChangeOfInputBecomesLinesThatReproduceIt) {
 TEST(ReplayRecorder, HeaderFirstThenEventsAHashEvery300FramesAndTheEnd) {
     HeadlessPlatform pf;
     Game game(pf, GameOptions{0, 31337});
-    ASSERT_TRUE(game.Startup());
+    ASSERT_TRUE(game.Startup(game.pf.Millis()));
     // A joypad already plugged in at start-up, its button 5 held: a replay
     // starts with no joypad, so the first frame must say so.
     pf.Input().joyPresent = true;
@@ -150,8 +171,9 @@ TEST(ReplayRecorder, HeaderFirstThenEventsAHashEvery300FramesAndTheEnd) {
     for (int frame = 1; frame <= 601; ++frame) {
         if (frame == 2) pf.TapKey(vk::Enter);
         if (frame == 450) pf.KeyEvent(vk::Up, true);
-        rec.BeforeFrame(pf.Input());
-        ASSERT_TRUE(game.Step());
+        const InputState in = pf.TakeInput();
+        rec.BeforeFrame(in);
+        ASSERT_TRUE(game.Step(in));
         rec.AfterFrame(game);
         pf.TakeFrame();
         if (frame % 300 == 0) hashes.push_back(game.StateHash());
@@ -408,7 +430,7 @@ RecordedGame PlayAndRecord(const fs::path& dir, std::uint64_t seed, std::int64_t
     HeadlessPlatform pf(1000);
     pf.recordDraws = false;
     Game game(pf, GameOptions{0, seed});
-    if (!game.Startup()) return out;
+    if (!game.Startup(game.pf.Millis())) return out;
     ReplayRecorder rec(seed, ZAVOK_VERSION_FOR_TESTS, game.ReadBestScore());
     std::FILE* dumpFile = std::tmpfile();
     Random noise;
@@ -443,9 +465,10 @@ RecordedGame PlayAndRecord(const fs::path& dir, std::uint64_t seed, std::int64_t
             // left pending from the level starts a new game on the title
             // first, so this goes on until the game has ended.
             if (frame >= 1100 && frame % 10 == 0) pf.TapKey(game.screen == Screen::GameOver ? vk::Space : vk::Esc);
-            rec.BeforeFrame(pf.Input());
+            const InputState frameInput = pf.TakeInput();
+            rec.BeforeFrame(frameInput);
             const Screen running = game.screen;
-            const bool goesOn = game.Step();
+            const bool goesOn = game.Step(frameInput);
             rec.AfterFrame(game);
             dump.Frame(frame, ScreenName(running), game, pf, false);
             pf.TakeFrame();
@@ -688,7 +711,7 @@ TEST_F(ReplayRun, PlayedInAWindowOnlyTheReplayAndACloseRequestReachTheGame) {
         pf.recordDraws = false;
         ReplayPlayer player(std::move(s));
         Game game(pf, GameOptions{0, player.Seed()});
-        ASSERT_TRUE(game.Startup());
+        ASSERT_TRUE(game.Startup(game.pf.Millis()));
         pf.Input().joyPresent = true;  // a real joypad, open from the start
         Random noise;
         noise.Seed(5);
@@ -707,15 +730,14 @@ TEST_F(ReplayRun, PlayedInAWindowOnlyTheReplayAndACloseRequestReachTheGame) {
                     real.joyButtons[2] = noise.Int(0, 1) == 1;
                     real.joyAxes[0] = -1.0f;
                     if (frame == 450) real.quit = true;  // the window's close button
-                    player.AfterPump(real);
                 }
-                player.BeforeFrame(pf);
+                const InputState in = player.NextFrame(pf.TakeInput());
                 EXPECT_EQ(player.Frame(), frame);
                 if (frame == 400 || frame == 401) {
-                    EXPECT_EQ(pf.KeyDown(vk::Right), frame == 400);  // the replay over, nothing is held
+                    EXPECT_EQ(in.held[vk::Right], frame == 400);  // the replay over, nothing is held
                 }
                 const Screen running = game.screen;
-                const bool goesOn = game.Step();
+                const bool goesOn = game.Step(in);
                 dump.Frame(frame, ScreenName(running), game, pf, false);
                 pf.TakeFrame();
                 if (!player.AfterFrame(game, error)) outOfStep = error;
@@ -747,11 +769,11 @@ std::string WithEndLine(const std::string& replay) {
     pf.recordDraws = false;
     ScoreMemory best(s.best);
     Game game(pf, GameOptions{0, s.seed, &best});
-    if (!game.Startup()) return "no start-up";
+    if (!game.Startup(game.pf.Millis())) return "no start-up";
     std::size_t next = 0;
     for (std::int64_t frame = 1; frame <= s.lastFrame; ++frame) {
         while (next < s.events.size() && s.events[next].frame <= frame) ApplyEvent(s.events[next++], pf);
-        game.Step();
+        game.Step(game.pf.TakeInput());
         pf.TakeFrame();
     }
     return replay + std::to_string(s.lastFrame) + " end " + HashText(game.StateHash()) + "\n";

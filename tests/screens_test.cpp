@@ -49,7 +49,7 @@ protected:
         fs::current_path(dir_);
         platform = std::make_unique<HeadlessPlatform>();
         game = std::make_unique<Game>(*platform, GameOptions{0, 1, &scores});
-        ASSERT_TRUE(game->Startup());
+        ASSERT_TRUE(game->Startup(game->pf.Millis()));
         platform->TakeFrame();
     }
     void TearDown() override {
@@ -168,8 +168,8 @@ TEST_F(ScreensTest, PlayFlushesStopsTheMusicAndLeavesWithoutAFlip) {
     EXPECT_EQ(platform->stopped, (std::vector<std::string>{"intro.ogg"}));
     EXPECT_EQ(platform->started, (std::vector<std::string>{"bubles.wav"}));
     EXPECT_TRUE(platform->Playing().empty());
-    EXPECT_FALSE(platform->KeyDown(vk::Space));
-    EXPECT_FALSE(platform->KeyPressed(vk::Esc));
+    EXPECT_FALSE(g().input.KeyDown(vk::Space));  // flushed by the game
+    EXPECT_FALSE(g().input.KeyPressed(vk::Esc));
 }
 
 TEST_F(ScreensTest, ConfirmByHeldJoypadButtonOrClick) {
@@ -307,7 +307,7 @@ TEST_F(ScreensTest, IntroShows149FramesAndStartsTheLevelInThe150th) {
     }
     EXPECT_EQ(flips, 149);
     EXPECT_EQ(g().introFrames, 149);
-    EXPECT_TRUE(platform->KeyDown(vk::Space));
+    EXPECT_TRUE(g().input.KeyDown(vk::Space));
 
     g().levelFrame = 99;
     ASSERT_TRUE(Step());
@@ -318,7 +318,7 @@ TEST_F(ScreensTest, IntroShows149FramesAndStartsTheLevelInThe150th) {
     EXPECT_EQ(g().introActive, 0);
     EXPECT_EQ(g().levelActive, 1);
     EXPECT_EQ(g().levelFrame, 0);  // the new-game reset ran
-    EXPECT_FALSE(platform->KeyDown(vk::Space));
+    EXPECT_FALSE(g().input.KeyDown(vk::Space));
     EXPECT_EQ(platform->started, (std::vector<std::string>{"inGame1.ogg"}));
     EXPECT_EQ(platform->Playing(), (std::vector<std::string>{"inGame1.ogg"}));
     ASSERT_TRUE(Step());
@@ -376,7 +376,7 @@ TEST_F(ScreensTest, GameOverEmptiesTheLevelAndWaitsForAFreshSpace) {
     EXPECT_EQ(Flips(), 0);
     EXPECT_EQ(g().gameOverActive, 0);
     EXPECT_EQ(g().titleActive, 1);
-    EXPECT_FALSE(platform->KeyDown(vk::Up));
+    EXPECT_FALSE(g().input.KeyDown(vk::Up));
     EXPECT_EQ(platform->Playing(), (std::vector<std::string>{"intro.ogg"}));
     ASSERT_TRUE(Step());
     EXPECT_EQ(Rgb(ImageDraws("FinalTitle.png").at(0)), (std::vector<int>{255, 255, 255}));
@@ -483,7 +483,7 @@ TEST_F(ScreensTest, CreditsFromPStopMusicEmptyListsAndLeaveTheScoreAlone) {
     EXPECT_TRUE(g().enemyList.Empty());
     EXPECT_EQ(ReadScoreFile(), (Bytes{0x0A, 0, 0, 0}));
     EXPECT_EQ(scores.offers, 0);
-    EXPECT_TRUE(platform->KeyDown(vk::P));  // not flushed
+    EXPECT_TRUE(g().input.KeyDown(vk::P));  // not flushed
 
     ASSERT_TRUE(Step());
     EXPECT_EQ(g().screen, Screen::Credits);

@@ -14,11 +14,11 @@ TExplosion* TExplosion::Create(Game& g, float x, float y) {
 }
 
 void TExplosion::Update(Game& g) {
-    const std::uint32_t sinceLast = MillisSince(g.pf.Millis(), static_cast<std::uint32_t>(g.explosionClock));
+    const std::uint32_t sinceLast = MillisSince(g.input.Millis(), static_cast<std::uint32_t>(g.explosionClock));
     if (sinceLast > static_cast<std::uint32_t>(g.explosionDelay)) {
         frame = static_cast<std::uint8_t>(frame + 1);
         if (frame >= 9) Remove();  // still drawn below, one last time
-        g.explosionClock = static_cast<std::int32_t>(g.pf.Millis());
+        g.explosionClock = static_cast<std::int32_t>(g.input.Millis());
     }
     g.pf.SetBlend(Blend::Add);
     g.pf.DrawImage(*g.assets.explosion, frame, x, y);

@@ -62,41 +62,34 @@ void Platform::StopPlayback(PlaybackId playback) {
     if (playback != 0) EndPlayback(playback);
 }
 
-bool Platform::KeyPressed(int key) {
-    if (key < 0 || key >= kKeyCount) return false;
-    int& n = input_.presses[static_cast<std::size_t>(key)];
-    const bool pressed = n > 0;
-    n = 0;
-    return pressed;
+InputState Platform::TakeInput() {
+    InputState frame = input_;
+    frame.ms = Millis();
+    input_.NextFrame();
+    return frame;
 }
 
-void Platform::FlushKeys() {
-    input_.held.fill(false);
-    input_.presses.fill(0);
+bool InputState::JoyButtonDown(int button) const {
+    return joyPresent && button >= 0 && button < kJoyButtons && joyButtons[static_cast<std::size_t>(button)];
 }
 
-bool Platform::MousePressed(int button) {
-    if (button < 0 || button >= 8) return false;
-    int& n = input_.mousePresses[static_cast<std::size_t>(button)];
-    const bool pressed = n > 0;
-    n = 0;
-    return pressed;
+float InputState::JoyAxis(int axis) const {
+    if (!joyPresent || axis < 0 || axis > 1) return 0.0f;
+    return joyAxes[static_cast<std::size_t>(axis)];
 }
 
-bool Platform::JoyButtonDown(int button) const {
-    return input_.joyPresent && button >= 0 && button < kJoyButtons && input_.joyButtons[static_cast<std::size_t>(button)];
-}
-
-float Platform::JoyAxis(int axis) const {
-    if (!input_.joyPresent || axis < 0 || axis > 1) return 0.0f;
-    return input_.joyAxes[static_cast<std::size_t>(axis)];
-}
-
-void Platform::KeyEvent(int key, bool down) {
+void InputState::KeyEvent(int key, bool down) {
     if (key < 0 || key >= kKeyCount) return;
     const auto k = static_cast<std::size_t>(key);
-    if (down) ++input_.presses[k];
-    input_.held[k] = down;
+    if (down) ++presses[k];
+    held[k] = down;
+    keySet[k] = true;
+}
+
+void InputState::NextFrame() {
+    presses.fill(0);
+    keySet.fill(false);
+    mousePresses.fill(0);
 }
 
 }  // namespace zavok

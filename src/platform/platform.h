@@ -45,14 +45,32 @@ constexpr std::uint32_t MillisSince(std::uint32_t now, std::uint32_t stamp) { re
 constexpr int kKeyCount = 256;
 constexpr int kJoyButtons = 32;
 
+// What the player did, as one value a frame: the game is given one at the
+// start of each frame and learns of the outside world from nothing else.
+// The platform gathers it from its events between two frames.
 struct InputState {
     std::array<bool, kKeyCount> held{};
-    std::array<int, kKeyCount> presses{};
-    std::array<int, 8> mousePresses{};  // index 1 = left button
+    std::array<int, kKeyCount> presses{};  // since the last frame: a key going down, or a tap
+    // The key went down or up since the last frame: its held state was set
+    // (and is set anew in the game, which may have let go of it meanwhile).
+    std::array<bool, kKeyCount> keySet{};
+    std::array<int, 8> mousePresses{};  // since the last frame; index 1 = left button
     bool joyPresent = false;
     std::array<bool, kJoyButtons> joyButtons{};
     std::array<float, 2> joyAxes{};  // x, y in -1..1
     bool quit = false;               // the system asked the program to close
+    std::uint32_t ms = 0;            // the millisecond clock as the frame begins
+
+    // The joypad as the game reads it: nothing held and centred while there is none.
+    bool JoyButtonDown(int button) const;
+    float JoyAxis(int axis) const;  // 0 = x, 1 = y
+
+    // The events that make it up.
+    void KeyEvent(int key, bool down);  // held or released; going down counts a press
+    void TapKey(int key) { if (key >= 0 && key < kKeyCount) ++presses[static_cast<std::size_t>(key)]; }
+    void MouseClick(int button) { if (button >= 0 && button < 8) ++mousePresses[static_cast<std::size_t>(button)]; }
+    // The frame has taken what came since the last: counts and marks start again.
+    void NextFrame();
 };
 
 using SoundId = int;     // >= 0 once loaded
@@ -107,19 +125,20 @@ public:
     const std::string& SoundName(SoundId id) const { return sounds_[static_cast<std::size_t>(id)].name; }
 
     // ---- input ----
-    bool KeyPressed(int key);  // pressed since its last test: reads and zeroes the count
+    // The input since the last call, with the clock, for the next frame;
+    // counts and marks start again from nothing.
+    InputState TakeInput();
+    // What the backend holds now, as the events left it.
     bool KeyDown(int key) const { return key >= 0 && key < kKeyCount && input_.held[static_cast<std::size_t>(key)]; }
-    void FlushKeys();  // every key's count and held state; not the mouse or the joypad
-    bool MousePressed(int button);  // reads and zeroes
-    bool JoyButtonDown(int button) const;
-    float JoyAxis(int axis) const;  // 0 = x, 1 = y
+    bool JoyButtonDown(int button) const { return input_.JoyButtonDown(button); }
+    float JoyAxis(int axis) const { return input_.JoyAxis(axis); }
     bool QuitRequested() const { return input_.quit; }
     InputState& Input() { return input_; }
 
     // Backends feed input through these.
-    void KeyEvent(int key, bool down);
-    void TapKey(int key) { if (key >= 0 && key < kKeyCount) ++input_.presses[static_cast<std::size_t>(key)]; }
-    void MouseClick(int button) { if (button >= 0 && button < 8) ++input_.mousePresses[static_cast<std::size_t>(button)]; }
+    void KeyEvent(int key, bool down) { input_.KeyEvent(key, down); }
+    void TapKey(int key) { input_.TapKey(key); }
+    void MouseClick(int button) { input_.MouseClick(button); }
 
     // ---- time ----
     virtual void WaitFrameTimer() = 0;

@@ -22,7 +22,7 @@ void Game::DragonPass() {
     pf.SetRotation(0.0f);
 
     // 2. Wing flap, by the millisecond clock.
-    const std::uint32_t now = pf.Millis();
+    const std::uint32_t now = input.Millis();
     if (MillisSince(now, static_cast<std::uint32_t>(wingClock)) > wingDelay) {
         wingClock = static_cast<std::int32_t>(now);
         ++wingFrame;
@@ -30,7 +30,7 @@ void Game::DragonPass() {
     }
 
     // 3. Fire: space or the joypad's second button.
-    if (pf.KeyDown(vk::Space) || pf.JoyButtonDown(1)) {
+    if (input.KeyDown(vk::Space) || input.JoyButtonDown(1)) {
         dragonFiring = 1;
         shotColour = ShotColour{255, rng.Int(1, 200), 50};
         const float mouthX = dragonX + 14.0f;
@@ -68,12 +68,12 @@ void Game::DragonPass() {
     }
 
     // 4. Steering: a joypad axis counts only when pushed all the way.
-    const float joyX = pf.JoyAxis(0);
-    const float joyY = pf.JoyAxis(1);
-    if (pf.KeyDown(vk::Right) || joyX == 1.0f) dragonSpeedX += dragonThrust;
-    if (pf.KeyDown(vk::Left) || joyX == -1.0f) dragonSpeedX -= dragonThrust;
-    if (pf.KeyDown(vk::Up) || joyY == -1.0f) dragonSpeedY -= dragonThrust;
-    if (pf.KeyDown(vk::Down) || joyY == 1.0f) dragonSpeedY += dragonThrust;
+    const float joyX = input.JoyAxis(0);
+    const float joyY = input.JoyAxis(1);
+    if (input.KeyDown(vk::Right) || joyX == 1.0f) dragonSpeedX += dragonThrust;
+    if (input.KeyDown(vk::Left) || joyX == -1.0f) dragonSpeedX -= dragonThrust;
+    if (input.KeyDown(vk::Up) || joyY == -1.0f) dragonSpeedY -= dragonThrust;
+    if (input.KeyDown(vk::Down) || joyY == 1.0f) dragonSpeedY += dragonThrust;
 
     // 5. Mouth open while fire is held.
     dragonFrame = dragonFiring == 1 ? 1 : 0;

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "player/shot.h"
+#include "shell/game_input.h"
 #include "shell/list.h"
 
 namespace zavok {
@@ -71,13 +72,16 @@ public:
     Game& operator=(const Game&) = delete;
 
     // Start-up: registers and loads everything, opens the display and enters
-    // the title screen. False when the display cannot be opened.
-    bool Startup();
-    // Runs one frame of the current screen. False once the program has ended.
-    bool Step();
+    // the title screen. False when the display cannot be opened. `clockMs`:
+    // the millisecond clock now (the seed, when the options give none).
+    bool Startup(std::uint32_t clockMs);
+    // Runs one frame of the current screen with that frame's input. False
+    // once the program has ended.
+    bool Step(const InputState& frameInput);
 
-    Platform& pf;
+    Platform& pf;  // drawing and sound; never input or time
     GameOptions options;
+    GameInput input;
     Assets assets;
     const Picture* fontImage = nullptr;
     Random rng;

@@ -19,8 +19,8 @@ void Game::ResetGame() {
     fruitList.Clear();
     itemList.Clear();
     dragonHit = 0;
-    wingClock = static_cast<std::int32_t>(pf.Millis());
-    levelStartMs = static_cast<std::int32_t>(pf.Millis());
+    wingClock = static_cast<std::int32_t>(input.Millis());
+    levelStartMs = static_cast<std::int32_t>(input.Millis());
     levelFrame = 0;
     lives = 3;
     dragonDead = 0;
@@ -58,7 +58,7 @@ void Game::LevelFrame() {
     pf.SetColour(255, 230, 230);
     // The clock is read anew for each test, so both messages can show in the
     // frame that crosses the 2000 ms mark.
-    const auto sinceStart = [this] { return MillisSince(pf.Millis(), static_cast<std::uint32_t>(levelStartMs)); };
+    const auto sinceStart = [this] { return MillisSince(input.Millis(), static_cast<std::uint32_t>(levelStartMs)); };
     if (sinceStart() <= 2000) DrawBitmapText("READY", 60, 90, 16);
     if (sinceStart() >= 2000 && sinceStart() <= 3000) DrawBitmapText("GO <<", 60, 90, 16);
     pf.SetColour(255, 255, 255);
@@ -69,13 +69,13 @@ void Game::LevelFrame() {
     ExplosionPass();
     DrawHud();
 
-    if (pf.KeyDown(vk::P)) {
+    if (input.KeyDown(vk::P)) {
         levelActive = 0;
         creditsActive = 1;
         CreditsScreen();
         return;
     }
-    if (pf.KeyPressed(vk::Esc)) {
+    if (input.KeyPressed(vk::Esc)) {
         levelActive = 0;
         gameOverActive = 1;
         GameOverScreen();

@@ -58,9 +58,9 @@ void Game::TitleFrame() {
     pf.SetColour(255, 255, 150);
 
     // The first test that holds confirms: a pending click survives an Enter.
-    if (pf.KeyPressed(vk::Enter) || pf.JoyButtonDown(2) || pf.MousePressed(1)) {
+    if (input.KeyPressed(vk::Enter) || input.JoyButtonDown(2) || input.MousePressed(1)) {
         if (titleChoice == 0) {
-            pf.FlushKeys();
+            input.FlushKeys();
             titleActive = 0;
             pf.StopPlayback(titleMusicChannel);
             introActive = 1;
@@ -68,7 +68,7 @@ void Game::TitleFrame() {
             return;
         }
         if (titleChoice == 1) {
-            pf.FlushKeys();
+            input.FlushKeys();
             titleActive = 0;
             optionsActive = 1;
             OptionsScreen();  // the music plays on until the options screen stops it
@@ -76,7 +76,7 @@ void Game::TitleFrame() {
         }
     }
 
-    if (pf.KeyPressed(vk::Esc)) {
+    if (input.KeyPressed(vk::Esc)) {
         screen = Screen::Exit;
         exitStatus = 0;
         frameLeft = true;
@@ -84,8 +84,8 @@ void Game::TitleFrame() {
     }
 
     // Both tests always run, so Down wins when both keys were pressed.
-    if (pf.KeyPressed(vk::Up)) titleChoice = 0;
-    if (pf.KeyPressed(vk::Down)) titleChoice = 1;
+    if (input.KeyPressed(vk::Up)) titleChoice = 0;
+    if (input.KeyPressed(vk::Down)) titleChoice = 1;
 
     DrawScanlines(0.2f);
     pf.Flip();
@@ -115,12 +115,12 @@ void Game::OptionsFrame() {
     pf.SetColour(255, 150, 50);
 
     // Up and Down are read before Enter: Down and Enter together pick JOYPAD.
-    if (pf.KeyPressed(vk::Up)) optionsChoice = 0;
-    if (pf.KeyPressed(vk::Down)) optionsChoice = 1;
+    if (input.KeyPressed(vk::Up)) optionsChoice = 0;
+    if (input.KeyPressed(vk::Down)) optionsChoice = 1;
 
-    if (pf.KeyPressed(vk::Enter)) {
+    if (input.KeyPressed(vk::Enter)) {
         if (optionsChoice == 0) {
-            pf.FlushKeys();
+            input.FlushKeys();
             useKeyboard = 1;
             optionsActive = 0;
             titleActive = 1;
@@ -128,7 +128,7 @@ void Game::OptionsFrame() {
             return;
         }
         if (optionsChoice == 1) {
-            pf.FlushKeys();
+            input.FlushKeys();
             useJoypad = 1;
             optionsActive = 0;
             titleActive = 1;
@@ -158,7 +158,7 @@ void Game::IntroFrame() {
         // The 150th frame is drawn but never shown: the level starts here.
         introActive = 0;
         levelActive = 1;
-        pf.FlushKeys();
+        input.FlushKeys();
         gameMusicChannel = pf.PlaySound(assets.inGameMusic);
         RunLevel();
         return;
@@ -171,7 +171,7 @@ void Game::IntroFrame() {
 
 void Game::GameOverScreen() {
     // Only a Space pressed while GAME OVER shows leaves it.
-    pf.FlushKeys();
+    input.FlushKeys();
     EmptyLists();
     pf.StopPlayback(gameMusicChannel);
     SettleBestScore();
@@ -193,9 +193,9 @@ void Game::GameOverFrame() {
 
     DrawScanlines(0.3f);
 
-    if (pf.KeyPressed(vk::Space)) {
+    if (input.KeyPressed(vk::Space)) {
         gameOverActive = 0;
-        pf.FlushKeys();
+        input.FlushKeys();
         titleActive = 1;
         TitleScreen();
         return;
@@ -222,7 +222,7 @@ void Game::CreditsFrame() {
     for (int i = 0; i < 10; ++i) pf.DrawText(kCreditLines[i], 5.0f, static_cast<float>(40 + 20 * i));
 
     // The keys are not flushed: what was pressed here still counts on the title.
-    if (pf.KeyPressed(vk::Esc)) {
+    if (input.KeyPressed(vk::Esc)) {
         creditsActive = 0;
         titleActive = 1;
         TitleScreen();

@@ -40,13 +40,16 @@ const char* WeaponName(Weapon w) {
 
 Game::Game(Platform& platform, GameOptions opts) : pf(platform), options(opts) {}
 
-bool Game::Startup() {
+bool Game::Startup(std::uint32_t clockMs) {
+    InputState now;
+    now.ms = clockMs;
+    input.Take(now);
     // The platform's modules are up and the renderer chosen by the backend;
     // the caption goes on before anything is shown.
     pf.SetCaption("ZAVOK");
     for (const AssetEntry& e : kAssetTable) pf.RegisterEmbedded(e.name, FindBlob(e.name));
 
-    rng.Seed(options.seed ? *options.seed : pf.Millis());
+    rng.Seed(options.seed ? *options.seed : input.Millis());
 
     Assets& a = assets;
     a.inGameMusic = pf.LoadSound("inGame1.ogg", true);
@@ -72,7 +75,7 @@ bool Game::Startup() {
     a.skyClouds = pf.LoadPicture("SkyClouds.png", 0, 0, 0, 1, false, false);
     a.enemyStrip = pf.LoadPicture("EnemyStrip01_wk3.png", 16, 16, 0, 8, false, false);
     a.explosion = pf.LoadPicture("Explosion.png", 32, 32, 0, 10, true, true);
-    explosionClock = static_cast<std::int32_t>(pf.Millis());
+    explosionClock = static_cast<std::int32_t>(input.Millis());
     a.bomb = pf.LoadPicture("Bombgfx.png", 0, 0, 0, 1, false, false);
     a.items = pf.LoadPicture("items.png", 16, 16, 0, 3, false, false);
     a.fruit = pf.LoadPicture("Fruit_Strip2.png", 32, 32, 0, 8, false, false);
@@ -95,9 +98,10 @@ bool Game::Startup() {
     return true;
 }
 
-bool Game::Step() {
+bool Game::Step(const InputState& frameInput) {
     if (screen == Screen::Exit) return false;
-    if (pf.QuitRequested()) {
+    input.Take(frameInput);
+    if (input.QuitRequested()) {
         // The window's close button: end the program from any screen.
         screen = Screen::Exit;
         exitStatus = 0;

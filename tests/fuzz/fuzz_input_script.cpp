@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "platform/headless/headless.h"
-#include "platform/headless/input_script.h"
+#include "app/headless/input_script.h"
 
 namespace {
 

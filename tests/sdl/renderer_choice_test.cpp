@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/options.h"
+#include "app/sdl/options.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/soft_draw.h"
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replay.h"
+#include "app/replay.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/game.h"
@@ -126,12 +126,11 @@ std::map<std::int64_t, Shot> Play(const InputScript& script, std::int64_t every,
             Game game(pf, GameOptions{0, script.seed.value_or(1)});
             ReplayPlayer player(script);
             std::vector<bool> seen(Moments().size(), false);
-            bool goesOn = game.Startup();
+            bool goesOn = game.Startup(game.pf.Millis());
             if (!goesOn) error = "no start-up: " + pf.Error();
             for (std::int64_t frame = 1; goesOn && frame <= script.lastFrame; ++frame) {
                 pf.PumpEvents();
-                player.AfterPump(pf.Input());
-                player.BeforeFrame(pf);
+                const InputState in = player.NextFrame(pf.TakeInput());
                 std::string why = frame % every == 0 ? "every " + std::to_string(every) + " frames" : "";
                 for (std::size_t i = 0; i < Moments().size(); ++i)
                     if (!seen[i] && Moments()[i].second(game)) {
@@ -139,7 +138,7 @@ std::map<std::int64_t, Shot> Play(const InputScript& script, std::int64_t every,
                         why += std::string(why.empty() ? "" : ", ") + Moments()[i].first;
                     }
                 pf.drawing = !why.empty();
-                goesOn = game.Step();
+                goesOn = game.Step(in);
                 if (pf.drawing) {
                     Shot& s = shots[frame];
                     s.why = why;

@@ -34,7 +34,8 @@ protected:
         ASSERT_TRUE(pf->Init()) << pf->Error();
         ASSERT_TRUE(pf->OpenDisplay(320, 240, 0)) << pf->Error();
         pf->PumpEvents();  // whatever the window's opening queued
-        pf->FlushKeys();
+        pf->Input().held.fill(false);
+        pf->TakeInput();
         // The offscreen window never has the focus; SDL drops a pad's
         // events for unfocused programs unless told otherwise.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");

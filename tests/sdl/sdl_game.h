@@ -31,7 +31,7 @@ public:
         ok = pf->Init();
         if (!ok) return;
         g = std::make_unique<Game>(*pf, options);
-        ok = g->Startup();
+        ok = g->Startup(g->pf.Millis());
     }
     ~SdlGame() {
         g.reset();
@@ -42,7 +42,7 @@ public:
     }
     bool Step() {
         pf->PumpEvents();
-        return g->Step();
+        return g->Step(g->pf.TakeInput());
     }
     // Title (PLAY) -> intro -> level. The intro's count is moved on so that
     // the test does not sit through its two and a half seconds.

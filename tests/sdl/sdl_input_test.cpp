@@ -20,7 +20,8 @@ protected:
         ASSERT_TRUE(pf->Init()) << pf->Error();
         ASSERT_TRUE(pf->OpenDisplay(320, 240, 0)) << pf->Error();
         pf->PumpEvents();  // whatever the window's opening queued
-        pf->FlushKeys();
+        pf->Input().held.fill(false);
+        pf->TakeInput();
     }
     void Key(SDL_Keycode sym, bool down, bool repeat = false) {
         SDL_Event e{};
@@ -47,8 +48,8 @@ TEST_F(SdlInputTest, KeysArriveAsVirtualKeyCodes) {
         Key(c.sym, true);
         pf->PumpEvents();
         EXPECT_TRUE(pf->KeyDown(c.code)) << SDL_GetKeyName(c.sym);
-        EXPECT_TRUE(pf->KeyPressed(c.code)) << SDL_GetKeyName(c.sym);
-        EXPECT_FALSE(pf->KeyPressed(c.code)) << "the count was read and zeroed";
+        EXPECT_EQ(pf->TakeInput().presses[static_cast<std::size_t>(c.code)], 1) << SDL_GetKeyName(c.sym);
+        EXPECT_EQ(pf->TakeInput().presses[static_cast<std::size_t>(c.code)], 0) << "the press went with its frame";
         Key(c.sym, false);
         pf->PumpEvents();
         EXPECT_FALSE(pf->KeyDown(c.code)) << SDL_GetKeyName(c.sym);
@@ -76,8 +77,8 @@ TEST_F(SdlInputTest, MouseButtonsAndTheCloseRequest) {
     e.button.state = SDL_PRESSED;
     SDL_PushEvent(&e);
     pf->PumpEvents();
-    EXPECT_TRUE(pf->MousePressed(1));
-    EXPECT_FALSE(pf->MousePressed(1));
+    EXPECT_EQ(pf->TakeInput().mousePresses[1], 1);
+    EXPECT_EQ(pf->TakeInput().mousePresses[1], 0);
     EXPECT_FALSE(pf->QuitRequested());
 
     e = {};

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/sdl/letterbox.h"
-#include "platform/sdl/options.h"
+#include "app/sdl/options.h"
 #include "platform/sdl/screenshot.h"
 
 namespace zavok {
@@ -273,6 +273,44 @@ TEST(ScreenshotTest, APngIsWrittenThatReadsBackTheSame) {
     EXPECT_FALSE(WriteRgbaPng(std::string(dir) + "/short.png", rgba, 8, 5)) << "too few bytes for the size";
     unlink(path.c_str());
     rmdir(dir);
+}
+
+// The benchmark's options are read with all the others, and --help names them.
+TEST(SdlOptionsTest, TheStatisticsOptionsAreReadWithTheOthers) {
+    const struct {
+        std::vector<const char*> args;
+        bool ok;
+        const char* path;
+        std::int64_t first, last;
+    } cases[] = {
+        {{"--scale", "2"}, true, "", 0, 0},
+        {{"--stats", "s.txt", "--scale", "2"}, true, "s.txt", 0, 0},
+        {{"--stats=s.txt", "--stats-frames", "1371:4970", "--replay", "w"}, true, "s.txt", 1371, 4970},
+        {{"--stats-frames=5:5", "--stats", "x"}, true, "x", 5, 5},
+        {{"--stats"}, false, "", 0, 0},
+        {{"--stats="}, false, "", 0, 0},
+        {{"--stats-frames", "9:3"}, false, "", 0, 0},
+        {{"--stats-frames=0:3"}, false, "", 0, 0},
+        {{"--stats-frames=3"}, false, "", 0, 0},
+        {{"--stats-frames=3:x"}, false, "", 0, 0},
+        {{"--statsy"}, false, "", 0, 0},
+        {{"--", "--stats", "x"}, false, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.args);
+        const std::string line = c.args[0];
+        ASSERT_EQ(p.ok, c.ok) << line << ": " << p.error;
+        if (!c.ok) {
+            EXPECT_FALSE(p.error.empty()) << line;
+            continue;
+        }
+        EXPECT_EQ(p.options.statsPath, c.path) << line;
+        EXPECT_EQ(p.options.statsFirst, c.first) << line;
+        EXPECT_EQ(p.options.statsLast, c.last) << line;
+    }
+    const std::string help = UsageText("zavok");
+    EXPECT_NE(help.find("--stats FILE"), std::string::npos);
+    EXPECT_NE(help.find("--stats-frames FIRST:LAST"), std::string::npos);
 }
 
 }  // namespace

@@ -76,11 +76,11 @@ int Run(std::int64_t hourFrames, std::uint64_t seed) {
     HeadlessPlatform pf(1000);
     pf.recordDraws = false;
     Game g(pf, GameOptions{0, seed});
-    if (!g.Startup()) return 1;
+    if (!g.Startup(g.pf.Millis())) return 1;
 
     // Title (PLAY) -> intro -> level.
     pf.TapKey(vk::Enter);
-    for (int i = 0; i < 200 && g.screen != Screen::Level; ++i) g.Step();
+    for (int i = 0; i < 200 && g.screen != Screen::Level; ++i) g.Step(g.pf.TakeInput());
     if (g.screen != Screen::Level) {
         std::fprintf(stderr, "zavok-boss-hour: the level did not start\n");
         return 1;
@@ -108,7 +108,7 @@ int Run(std::int64_t hourFrames, std::uint64_t seed) {
         pf.KeyEvent(vk::Down, g.levelFrame >= 7500 && g.dragonY < target - 4.0f);
         pf.KeyEvent(vk::Up, g.levelFrame >= 7500 && g.dragonY > target + 4.0f);
 
-        if (!g.Step() || g.screen != Screen::Level) {
+        if (!g.Step(g.pf.TakeInput()) || g.screen != Screen::Level) {
             std::fprintf(stderr, "zavok-boss-hour: left the level (%s) at frame %lld\n", ScreenName(g.screen),
                          static_cast<long long>(frames));
             return 1;

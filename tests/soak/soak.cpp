@@ -270,7 +270,7 @@ private:
         platform_ = std::make_unique<HeadlessPlatform>(static_cast<std::uint32_t>(monkey_.NextSeed()));
         platform_->recordDraws = false;
         game_ = std::make_unique<Game>(*platform_, GameOptions{0, monkey_.NextSeed()});
-        if (!game_->Startup()) {
+        if (!game_->Startup(game_->pf.Millis())) {
             std::fprintf(stderr, "zavok-soak: start-up failed\n");
             std::exit(1);
         }
@@ -293,7 +293,7 @@ private:
         if (monkey_.godMode && g.screen == Screen::Level && g.lives < 3 && g.dragonDead == 0) g.lives = 3;
         const bool quit = monkey_.Play(pf, g);
         const std::uint64_t flips = pf.flips;
-        const bool running = g.Step();
+        const bool running = g.Step(g.pf.TakeInput());
         const Screen after = g.screen;
 
         if (!(Allowed(before, after) || (quit && after == Screen::Exit)))

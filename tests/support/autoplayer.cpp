@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "platform/headless/headless.h"
-#include "platform/replay.h"
+#include "app/replay.h"
 #include "shell/scores.h"
 
 namespace zavok::bot {
@@ -228,8 +228,8 @@ Autoplayer::Autoplayer(BotOptions options) : options_(options) {
 }
 
 void Autoplayer::SyncHeld(const Game& g) {
-    // Screen changes flush the keys: what the platform holds is the truth.
-    for (int k = 0; k < kKeyCount; ++k) held_[static_cast<std::size_t>(k)] = g.pf.KeyDown(k);
+    // Screen changes flush the keys: what the game holds is the truth.
+    for (int k = 0; k < kKeyCount; ++k) held_[static_cast<std::size_t>(k)] = g.input.KeyDown(k);
 }
 
 void Autoplayer::Want(int key, bool down, std::vector<BotEvent>& out) {
@@ -530,14 +530,14 @@ RunSummary PlayHeadless(Autoplayer& bot, std::uint64_t seed, std::int64_t maxFra
     pf.recordDraws = false;
     Game game(pf, GameOptions{0, seed});
     RunSummary sum;
-    if (!game.Startup()) return sum;
+    if (!game.Startup(game.pf.Millis())) return sum;
     std::int64_t frame = 0;
     while (frame < maxFrames) {
         ++frame;
         const std::vector<BotEvent> events = bot.Decide(game);
         for (const BotEvent& e : events) ApplyBotEvent(e, pf);
         const Screen running = game.screen;
-        const bool goesOn = game.Step();
+        const bool goesOn = game.Step(game.pf.TakeInput());
         pf.TakeFrame();
         if (game.screen == Screen::Level || running == Screen::Level) {
             sum.tookTriple = sum.tookTriple || game.dragonWeapon == WeaponTriple;

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "platform/headless/headless.h"
-#include "platform/replay.h"
+#include "app/replay.h"
 
 namespace zavok::testing {
 
@@ -17,7 +17,7 @@ bool Play(const InputScript& script, SoundLog& out, std::string& error) {
     HeadlessPlatform platform;
     platform.recordDraws = false;
     Game game(platform, GameOptions{0, script.seed.value_or(1)});
-    if (!game.Startup()) {
+    if (!game.Startup(game.pf.Millis())) {
         error = "the game did not start";
         return false;
     }
@@ -25,7 +25,7 @@ bool Play(const InputScript& script, SoundLog& out, std::string& error) {
     std::size_t next = 0, nextHash = 0;
     for (std::int64_t frame = 1; frame <= script.lastFrame; ++frame) {
         while (next < script.events.size() && script.events[next].frame <= frame) ApplyEvent(script.events[next++], platform);
-        const bool goesOn = game.Step();
+        const bool goesOn = game.Step(game.pf.TakeInput());
         FrameSounds f{platform.started, platform.stopped, platform.Playing(), game.bossEnergy, game.dragonWeapon};
         out.frames.push_back(std::move(f));
         platform.TakeFrame();

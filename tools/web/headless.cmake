@@ -2,11 +2,7 @@
 # under emcmake: the headless program as a node program, and the golden
 # replays verified with it.
 
-file(GLOB ZAVOK_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
-add_library(zavok_headless STATIC ${ZAVOK_HEADLESS_SOURCES})
-target_link_libraries(zavok_headless PUBLIC zavok_game)
-
-add_executable(zavok-headless src/main_headless.cpp)
+add_executable(zavok-headless src/app/main_headless.cpp)
 target_link_libraries(zavok-headless PRIVATE zavok_headless)
 # Under node, with the real files of the machine (replays, Scores.dat in the
 # working folder), the exit status passed on, memory that grows as a long

@@ -10,15 +10,21 @@
 
 namespace zavok {
 
+namespace {
+
+// A picture's textures go with the renderer; the picture stays, to be
+// uploaded again when a display opens.
+void DropTextures(SDL_Texture*& normal, SDL_Texture*& masked) {
+    if (normal) SDL_DestroyTexture(normal);
+    if (masked) SDL_DestroyTexture(masked);
+    normal = masked = nullptr;
+}
+
+}  // namespace
+
 void SdlPlatform::DestroyDisplay() {
-    for (Texture& t : textures_) {
-        if (t.normal) SDL_DestroyTexture(t.normal);
-        if (t.masked) SDL_DestroyTexture(t.masked);
-        t.normal = t.masked = nullptr;
-    }
-    if (font_.normal) SDL_DestroyTexture(font_.normal);
-    if (font_.masked) SDL_DestroyTexture(font_.masked);
-    font_.normal = font_.masked = nullptr;
+    for (Texture& t : textures_) DropTextures(t.normal, t.masked);
+    DropTextures(font_.normal, font_.masked);
     if (pauseCopy_) SDL_DestroyTexture(pauseCopy_);
     if (rows_) SDL_DestroyTexture(rows_);
     if (target_) SDL_DestroyTexture(target_);
@@ -252,7 +258,7 @@ void SdlPlatform::Present() {
 void SdlPlatform::Flip() {
     if (!renderer_) return;
     Present();
-    FrameStats* stats = ActiveStats();
+    FrameStats* const stats = settings_.stats;
     if (stats) stats->Presented();
 
     if (vsync_) {
@@ -324,15 +330,10 @@ void SdlPlatform::ShowPaused() {
             SDL_SetTextureBlendMode(font_.normal, SDL_BLENDMODE_BLEND);
             SDL_SetTextureAlphaMod(font_.normal, 255);
             SDL_SetTextureColorMod(font_.normal, 255, 255, 255);
-            const char* word = "PAUSED";
-            const int perRow = fontPicture_.width / 8;
-            int x = (width_ - 8 * static_cast<int>(std::char_traits<char>::length(word))) / 2;
-            for (const char* c = word; *c; ++c, x += 8) {
-                const int i = static_cast<unsigned char>(*c) - 32;
-                const SDL_Rect src{(i % perRow) * 8, (i / perRow) * 16, 8, 16};
-                const SDL_Rect dst{x, height_ / 2 - 8, 8, 16};
-                SDL_RenderCopy(renderer_, font_.normal, &src, &dst);
-            }
+            constexpr std::string_view word = "PAUSED";
+            const int x = (width_ - 8 * static_cast<int>(word.size())) / 2;
+            // Not the game's drawing: left out of the statistics.
+            DrawGlyphs(font_.normal, word, static_cast<float>(x), height_ / 2 - 8, nullptr);
         }
         Present();
     }

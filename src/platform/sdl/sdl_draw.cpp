@@ -118,22 +118,44 @@ bool SdlPlatform::MakeFont() {
 
 // ---------------------------------------------------------------- drawing
 
+namespace {
+
+// How the drawing state blends: false when nothing is drawn at all. Opaque
+// drawing is opaque or nothing: an overall alpha under one half hides it;
+// a texture's own alpha is then already cut to 0 or 255, so it is blended
+// at full alpha with `maskMode` (a shape's pixels all count: none).
+struct Blending {
+    bool draws;
+    SDL_BlendMode mode;
+    Uint8 alpha;
+};
+Blending BlendingOf(const DrawState& s, SDL_BlendMode maskMode) {
+    const Uint8 a = AlphaByte(s.alpha);
+    switch (s.blend) {
+        case Blend::Mask: return {a >= 128, maskMode, 255};
+        case Blend::Add: return {true, SDL_BLENDMODE_ADD, a};
+        case Blend::Alpha: break;
+    }
+    return {true, SDL_BLENDMODE_BLEND, a};
+}
+
+// Colour and blend of rectangles and lines; false when nothing is drawn.
+bool ShapeBlend(SDL_Renderer* r, const DrawState& s) {
+    const Blending b = BlendingOf(s, SDL_BLENDMODE_NONE);
+    if (!b.draws) return false;
+    SDL_SetRenderDrawBlendMode(r, b.mode);
+    SDL_SetRenderDrawColor(r, ColourByte(s.r), ColourByte(s.g), ColourByte(s.b), b.alpha);
+    return true;
+}
+
+}  // namespace
+
 bool SdlPlatform::ApplyBlend(SDL_Texture* t) {
     const DrawState& s = state_;
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    Uint8 a = AlphaByte(s.alpha);
-    switch (s.blend) {
-        case Blend::Mask:
-            // Opaque or nothing: the texture's alpha is already cut to 0 or
-            // 255; an overall alpha under one half hides the drawing.
-            if (a < 128) return false;
-            a = 255;
-            break;
-        case Blend::Alpha: break;
-        case Blend::Add: mode = SDL_BLENDMODE_ADD; break;
-    }
-    SDL_SetTextureBlendMode(t, mode);
-    SDL_SetTextureAlphaMod(t, a);
+    const Blending b = BlendingOf(s, SDL_BLENDMODE_BLEND);
+    if (!b.draws) return false;
+    SDL_SetTextureBlendMode(t, b.mode);
+    SDL_SetTextureAlphaMod(t, b.alpha);
     SDL_SetTextureColorMod(t, ColourByte(s.r), ColourByte(s.g), ColourByte(s.b));
     return true;
 }
@@ -156,7 +178,7 @@ void SdlPlatform::DrawImage(const Picture& p, int frame, float x, float y) {
     const float left = std::min(x, x + w) - reach, right = std::max(x, x + w) + reach;
     const float top = std::min(y, y + h) - reach, bottom = std::max(y, y + h) + reach;
     if (!(right > 0.0f && bottom > 0.0f && left < static_cast<float>(width_) && top < static_cast<float>(height_))) {
-        if (FrameStats* st = ActiveStats()) st->Culled();
+        if (FrameStats* st = settings_.stats) st->Culled();
         return;
     }
     if (state_.rotation == 0.0f && state_.scaleX == 1.0f && state_.scaleY == 1.0f) {
@@ -172,7 +194,7 @@ void SdlPlatform::DrawImage(const Picture& p, int frame, float x, float y) {
     Texture& t = textures_[static_cast<std::size_t>(p.backendId)];
     SDL_Texture* tex = state_.blend == Blend::Mask ? MaskedTexture(t) : t.normal;
     if (!tex || !ApplyBlend(tex)) return;
-    if (FrameStats* st = ActiveStats()) st->Copy(tex);
+    if (FrameStats* st = settings_.stats) st->Copy(tex);
     if (software_) {
         // Scaled or turned: drawn here, as the chip would, once SDL has drawn
         // everything before it.
@@ -200,7 +222,7 @@ void SdlPlatform::DrawUpright(const Picture& p, int frame, float x, float y) {
     // itself: the renderer is spared reading what lies beneath.
     if (s.opaque && state_.blend != Blend::Add && AlphaByte(state_.alpha) == 255)
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-    if (FrameStats* st = ActiveStats()) st->Copy(tex);
+    if (FrameStats* st = settings_.stats) st->Copy(tex);
     const SDL_Rect src{p.CellX(frame) + part.x, p.CellY(frame) + part.y, part.w, part.h};
     const SDL_Rect dst{ix + part.x, iy + part.y, part.w, part.h};
     SDL_RenderCopy(renderer_, tex, &src, &dst);
@@ -250,24 +272,6 @@ void SdlPlatform::DrawTurned(SDL_Texture* tex, const SDL_Rect& src, float x, flo
 }
 
 namespace {
-
-// Colour and blend of rectangles and lines; false when nothing is drawn.
-bool ShapeBlend(SDL_Renderer* r, const DrawState& s) {
-    Uint8 a = AlphaByte(s.alpha);
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    switch (s.blend) {
-        case Blend::Mask:
-            if (a < 128) return false;
-            a = 255;
-            mode = SDL_BLENDMODE_NONE;
-            break;
-        case Blend::Alpha: break;
-        case Blend::Add: mode = SDL_BLENDMODE_ADD; break;
-    }
-    SDL_SetRenderDrawBlendMode(r, mode);
-    SDL_SetRenderDrawColor(r, ColourByte(s.r), ColourByte(s.g), ColourByte(s.b), a);
-    return true;
-}
 
 // An edge at v on whole pixels (the chip fills the pixels whose centres lie
 // inside), kept near the screen so that nothing overflows.
@@ -322,7 +326,7 @@ bool SdlPlatform::DrawRows(std::span<const Line> lines) {
         row = 1;
     }
     if (software_) {
-        if (FrameStats* st = ActiveStats()) st->Copy(nullptr);
+        if (FrameStats* st = settings_.stats) st->Copy(nullptr);
         SDL_RenderFlush(renderer_);
         BlendRows(soft_.Pixels(), rowsWanted_.data(), static_cast<int>(left), static_cast<int>(right) + 1, state_);
         return true;
@@ -340,7 +344,7 @@ bool SdlPlatform::DrawRows(std::span<const Line> lines) {
         rowsLit_ = rowsWanted_;
     }
     if (!ApplyBlend(rows_)) return true;
-    if (FrameStats* st = ActiveStats()) st->Copy(rows_);
+    if (FrameStats* st = settings_.stats) st->Copy(rows_);
     const SDL_FRect dst{left, 0.0f, right - left + 1.0f, static_cast<float>(height_)};
     SDL_RenderCopyF(renderer_, rows_, nullptr, &dst);
     return true;
@@ -350,15 +354,20 @@ void SdlPlatform::DrawText(std::string_view text, float x, float y) {
     if (!renderer_ || !font_.normal) return;
     SDL_Texture* tex = state_.blend == Blend::Mask ? MaskedTexture(font_) : font_.normal;
     if (!tex || !ApplyBlend(tex)) return;
+    DrawGlyphs(tex, text, x, SnapToPixel(y), settings_.stats);
+}
+
+// The built-in font's characters, 8 pixels apart, each on whole pixels;
+// blanks and what the font lacks leave their room empty.
+void SdlPlatform::DrawGlyphs(SDL_Texture* tex, std::string_view text, float x, int y, FrameStats* stats) {
     const int perRow = fontPicture_.width / 8;
-    const int iy = SnapToPixel(y);
     float cx = x;
     for (const char ch : text) {
         const int c = static_cast<unsigned char>(ch);
         if (c > 32 && c <= 127) {
             const SDL_Rect src{((c - 32) % perRow) * 8, ((c - 32) / perRow) * 16, 8, 16};
-            const SDL_Rect dst{SnapToPixel(cx), iy, 8, 16};
-            if (FrameStats* st = ActiveStats()) st->Copy(tex);
+            const SDL_Rect dst{SnapToPixel(cx), y, 8, 16};
+            if (stats) stats->Copy(tex);
             SDL_RenderCopy(renderer_, tex, &src, &dst);
         }
         cx += 8.0f;

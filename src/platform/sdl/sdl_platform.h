@@ -22,6 +22,8 @@
 
 namespace zavok {
 
+class FrameStats;
+
 // "what: detail" on one line (SDL's errors can span several).
 std::string ErrorLine(const char* what, const char* detail);
 
@@ -55,6 +57,7 @@ struct SdlSettings {
     bool autopause = true;   // pause while the window has lost the focus
     RendererChoice renderer = RendererChoice::Auto;
     bool paced = true;       // false: no sleeping between frames (tests run the game as fast as it goes)
+    FrameStats* stats = nullptr;  // what the window costs, counted while it runs; null: not counted
 };
 
 class SdlPlatform : public Platform {
@@ -149,6 +152,7 @@ private:
     };
 
     bool ApplyBlend(SDL_Texture* t);  // false: nothing is to be drawn
+    void DrawGlyphs(SDL_Texture* tex, std::string_view text, float x, int y, FrameStats* stats);
     bool DrawRows(std::span<const Line> lines);
     const Picture* ScaledPicture(const Picture& p);
     void DrawUpright(const Picture& p, int frame, float x, float y);
@@ -171,6 +175,9 @@ private:
     void SetPause(bool& reason, bool on);
     void RestartPacing();
     void HandleKey(const SDL_KeyboardEvent& key);
+    void HandleWindowEvent(const SDL_WindowEvent& e);
+    void HandleJoyEvent(const SDL_Event& e);
+    void SetHat(Uint8 hat);
     void HandleHotkey(Hotkey h);
     void OpenJoystick(int deviceIndex);
     void CloseJoystick();

@@ -14,8 +14,6 @@ namespace zavok {
 
 namespace {
 
-FrameStats* active = nullptr;
-
 std::int64_t Clock(clockid_t id) {
     timespec ts{};
     clock_gettime(id, &ts);
@@ -44,8 +42,6 @@ long StatusKib(const std::string& status, const char* name) {
 
 }  // namespace
 
-FrameStats* ActiveStats() { return active; }
-void SetActiveStats(FrameStats* stats) { active = stats; }
 
 FrameStats::FrameStats() : start_(Clock(CLOCK_MONOTONIC)) {
     workStart_ = start_;
@@ -54,50 +50,6 @@ FrameStats::FrameStats() : start_(Clock(CLOCK_MONOTONIC)) {
 }
 
 // "FIRST:LAST", two frame numbers from 1, the first no later than the last.
-static bool ParseFrames(std::string_view v, std::int64_t& first, std::int64_t& last) {
-    const auto colon = v.find(':');
-    if (colon == std::string_view::npos) return false;
-    const auto number = [](std::string_view t, std::int64_t& n) {
-        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-        return ec == std::errc() && end == t.data() + t.size() && n >= 1;
-    };
-    return number(v.substr(0, colon), first) && number(v.substr(colon + 1), last) && first <= last;
-}
-
-bool FrameStats::TakeOption(int& argc, char** argv, Options& options, std::string& error) {
-    int out = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a == "--") {  // the end of the options: the rest is kept as it is
-            while (i < argc) argv[out++] = argv[i++];
-            break;
-        }
-        const bool frames = a == "--stats-frames" || a.starts_with("--stats-frames=");
-        if (!frames && a != "--stats" && !a.starts_with("--stats=")) {
-            argv[out++] = argv[i];
-            continue;
-        }
-        std::string_view value;
-        if (const auto eq = a.find('='); eq != std::string_view::npos) {
-            value = a.substr(eq + 1);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        }
-        if (frames && !ParseFrames(value, options.first, options.last)) {
-            error = "--stats-frames wants FIRST:LAST, frames from 1, not '" + std::string(value) + "'";
-            return false;
-        }
-        if (!frames && value.empty()) {
-            error = "--stats wants a file name";
-            return false;
-        }
-        if (!frames) options.path = std::string(value);
-    }
-    argc = out;
-    if (argc >= 0) argv[argc] = nullptr;
-    return true;
-}
-
 void FrameStats::FrameBegins(std::int64_t frame) {
     if (frame != stretchFirst_ || stretchFirst_ == 0) return;
     stretchPresents_[0] = frames_.size();
@@ -145,6 +97,15 @@ void FrameStats::Resumed() {
 
 std::string FrameStats::Report() const {
     std::string o;
+    ReportProcess(o);
+    std::size_t from = 1, span = 0;
+    ChooseFrames(o, from, span);
+    ReportFrames(o, from, span);
+    return o;
+}
+
+// The whole run: start-up, wall and CPU time, memory, frames.
+void FrameStats::ReportProcess(std::string& o) const {
     const std::int64_t now = Clock(CLOCK_MONOTONIC);
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -161,17 +122,20 @@ std::string FrameStats::Report() const {
     Line(o, "peak_rss_mib", static_cast<double>(ru.ru_maxrss) / 1024.0, "MiB");
     std::snprintf(b, sizeof b, "frames %zu\n", frames_.size());
     o += b;
+}
 
-    // The busiest minute: the stretch asked for, or else the 3600 frames in
-    // a row with the most CPU time (the whole run when it is shorter). The
-    // first frame, start-up's, is left out.
+// The busiest minute: the stretch asked for (with its own figures), or else
+// the 3600 frames in a row with the most CPU time (the whole run when it is
+// shorter). The first frame, start-up's, is left out.
+void FrameStats::ChooseFrames(std::string& o, std::size_t& from, std::size_t& span) const {
     const std::size_t n = frames_.size() > 1 ? frames_.size() - 1 : 0;
-    std::size_t span = std::min<std::size_t>(3600, n);
-    std::size_t from = 1;
+    span = std::min<std::size_t>(3600, n);
+    from = 1;
     if (stretchDone_) {
         from = std::max<std::size_t>(stretchPresents_[0], 1);
         span = stretchPresents_[1] > from ? stretchPresents_[1] - from : 0;
         const double wall = static_cast<double>(stretchWall_[1] - stretchWall_[0]) / 1e9;
+        char b[160];
         std::snprintf(b, sizeof b, "stretch_frames %lld to %lld\n", static_cast<long long>(stretchFirst_),
                       static_cast<long long>(stretchLast_));
         o += b;
@@ -181,17 +145,22 @@ std::string FrameStats::Report() const {
         Line(o, "stretch_end_rss_mib", static_cast<double>(stretchRssKib_) / 1024.0, "MiB");
         Line(o, "stretch_end_rss_anon_mib", static_cast<double>(stretchAnonKib_) / 1024.0, "MiB");
         Line(o, "stretch_end_peak_rss_mib", static_cast<double>(stretchPeakKib_) / 1024.0, "MiB");
-    } else if (span > 0) {
-        std::int64_t sum = 0, best = -1;
-        for (std::size_t i = 1; i <= n; ++i) {
-            sum += frames_[i].cpu;
-            if (i > span) sum -= frames_[i - span].cpu;
-            if (i >= span && sum > best) {
-                best = sum;
-                from = i - span + 1;
-            }
+        return;
+    }
+    if (span == 0) return;
+    std::int64_t sum = 0, best = -1;
+    for (std::size_t i = 1; i <= n; ++i) {
+        sum += frames_[i].cpu;
+        if (i > span) sum -= frames_[i - span].cpu;
+        if (i >= span && sum > best) {
+            best = sum;
+            from = i - span + 1;
         }
     }
+}
+
+// The chosen frames' times and drawing.
+void FrameStats::ReportFrames(std::string& o, std::size_t from, std::size_t span) const {
     std::vector<std::int64_t> work, cpu, interval;
     std::uint64_t copies = 0, switches = 0, culled = 0;
     std::uint32_t maxCopies = 0, maxSwitches = 0;
@@ -209,6 +178,7 @@ std::string FrameStats::Report() const {
     std::sort(work.begin(), work.end());
     std::sort(cpu.begin(), cpu.end());
     std::sort(interval.begin(), interval.end());
+    char b[160];
     std::snprintf(b, sizeof b, "busiest_frames %zu (frames %zu to %zu)\n", span, from, from + span - 1);
     o += b;
     const auto ms = [](std::int64_t ns) { return static_cast<double>(ns) / 1e6; };
@@ -227,7 +197,6 @@ std::string FrameStats::Report() const {
     Line(o, "texture_changes_per_frame", static_cast<double>(switches) / frames, "");
     Line(o, "texture_changes_per_frame_max", maxSwitches, "");
     Line(o, "culled_per_frame", static_cast<double>(culled) / frames, "");
-    return o;
 }
 
 bool FrameStats::Write(const std::string& path) const {

@@ -13,15 +13,8 @@ namespace zavok {
 class FrameStats {
 public:
     FrameStats();
-    // Takes `--stats FILE` (or `--stats=FILE`) and `--stats-frames
-    // FIRST:LAST` out of the command line, so that the other options are
-    // read as before. False with a message when FILE is missing or the
-    // frames are not two frame numbers, the first no later than the last.
-    struct Options {
-        std::string path;
-        std::int64_t first = 0, last = 0;  // 0: no stretch
-    };
-    static bool TakeOption(int& argc, char** argv, Options& out, std::string& error);
+    // A stretch of frames, FIRST to LAST, also measured on its own; the
+    // program ends after its last frame.
     void SetStretch(std::int64_t first, std::int64_t last) {
         stretchFirst_ = first;
         stretchLast_ = last;
@@ -50,6 +43,9 @@ public:
     bool Write(const std::string& path) const;
 
 private:
+    void ReportProcess(std::string& o) const;
+    void ChooseFrames(std::string& o, std::size_t& from, std::size_t& span) const;
+    void ReportFrames(std::string& o, std::size_t from, std::size_t span) const;
     struct Frame {
         std::int64_t work = 0;      // ns from the end of the last sleep to the present
         std::int64_t cpu = 0;       // thread CPU ns over the same stretch
@@ -71,9 +67,5 @@ private:
     long stretchRssKib_ = 0, stretchAnonKib_ = 0, stretchPeakKib_ = 0;
     bool stretchDone_ = false;
 };
-
-// The program's statistics, or null when nobody asked for them.
-FrameStats* ActiveStats();
-void SetActiveStats(FrameStats* stats);
 
 }  // namespace zavok

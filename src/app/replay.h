@@ -89,11 +89,14 @@ std::string VersionWarning(const InputScript& script, std::string_view running);
 // end line), if any.
 std::optional<std::uint64_t> HashAt(const InputScript& script, std::int64_t frame);
 
-// "replay out of step at frame N: hash X expected, Y found".
-std::string OutOfStep(std::int64_t frame, std::uint64_t expected, std::uint64_t found);
+// Whether the game's state hash `found` after `frame` is the one the script
+// holds for that frame, if it holds one; false with "replay out of step at
+// frame N: hash X expected, Y found".
+bool HashMatches(const InputScript& script, std::int64_t frame, std::uint64_t found, std::string& error);
 
-// Feeds one event to the platform's input.
-void ApplyEvent(const ScriptEvent& e, Platform& pf);
+// Adds one event to the input of the coming frame.
+void ApplyEvent(const ScriptEvent& e, InputState& in);
+inline void ApplyEvent(const ScriptEvent& e, Platform& pf) { ApplyEvent(e, pf.Input()); }
 
 // The name of a key in a script: enter, esc, space, left, up, right, down,
 // p, or else its decimal code.
@@ -102,12 +105,12 @@ std::string KeyName(int code);
 // A state hash as it stands in a hash line: 16 lower-case hex digits.
 std::string HashText(std::uint64_t hash);
 
-// The script lines of frame `frame` that turn the input `before` into
-// `after`, appended to `out`. What the game can tell apart is kept: each
-// key's held state and count of presses, the left mouse button's presses,
-// the joypad's buttons and axes as the game reads them, and the close
-// request.
-void AppendInputEvents(std::int64_t frame, const InputState& before, const InputState& after, std::string& out);
+// The script lines that make the input value `frame` of frame `number`,
+// appended to `out`; `before` is the last frame's. Played back, they give
+// the game the same input: each key's presses and whether its held state
+// was set and to what, the left mouse button's presses, the joypad's
+// buttons and axes as the game reads them, and the close request.
+void AppendInputEvents(std::int64_t number, const InputState& before, const InputState& frame, std::string& out);
 
 // Writes the replay of a game as it is played: the header, then around each
 // frame the input that reached the game and, after every 300th frame, the
@@ -117,8 +120,8 @@ public:
     // `best`: the best score the game starts with.
     ReplayRecorder(std::uint64_t seed, std::string_view gameVersion, std::int32_t best);
 
-    // Just before the next frame runs, with the input the game is about to
-    // see: its events are written.
+    // Just before the next frame runs, with the input value the game is
+    // about to be given: its events are written.
     void BeforeFrame(const InputState& in);
     // Just after that frame ran (also when it ended the program).
     void AfterFrame(const Game& game);
@@ -130,29 +133,32 @@ public:
     std::string TakeText();
 
 private:
-    // The input as the game left it after the last frame. It starts empty,
-    // as the input of a replay does, whatever the platform held at start-up.
+    // The last frame's input value. It starts empty, as the input of a
+    // replay does.
     InputState last_{};
     std::int64_t frame_ = 0;
     std::string text_;
 };
 
-// Reads a replay file. False with a message naming the file and, for a line
-// it cannot read, the line.
+// Reads a replay file ("-": standard input). False with a message naming
+// the file it cannot read, or the line it cannot read.
 bool LoadReplayFile(const std::string& path, InputScript& out, std::string& error);
 
-// Plays a replay into a platform whose own input must not reach the game:
-// the backend's keys, mouse and joypad are undone after each pumping of its
-// events, only a close request goes through. Past the replay's last frame
-// the game goes on with nothing held.
+// Reads a replay that is to be played to its end, as the programs do:
+// 0, or 2 when it cannot be read and 3 when it has no end line, with the
+// reason on standard error after "PROGRAM: "; a replay of another version
+// is played with a warning.
+int LoadWholeReplay(const std::string& path, std::string_view program, std::string_view version, InputScript& out);
+
+// Plays a replay: the input values of its frames are made from its events
+// alone; of the platform's own input only a close request and the clock go
+// through. Past the replay's last frame the game goes on with nothing held.
 class ReplayPlayer {
 public:
     explicit ReplayPlayer(InputScript script) : script_(std::move(script)) {}
 
-    // After the backend has pumped its events into `in`.
-    void AfterPump(InputState& in);
-    // Just before the next frame runs: its events are applied.
-    void BeforeFrame(Platform& pf);
+    // The input value of the next frame, given the platform's own for it.
+    InputState NextFrame(const InputState& real);
     // Just after that frame ran. False, with the reason, when the replay's
     // hash (or end line) for the frame does not match the game.
     bool AfterFrame(const Game& game, std::string& error);
@@ -163,7 +169,7 @@ public:
 
 private:
     InputScript script_;
-    InputState state_{};  // the game's input as the replay has made it
+    InputState state_{};  // the replay's input gathered for the coming frame
     std::int64_t frame_ = 0;
     std::size_t nextEvent_ = 0;
 };

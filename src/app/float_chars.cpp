@@ -1,4 +1,4 @@
-#include "platform/float_chars.h"
+#include "app/float_chars.h"
 
 #include <cctype>
 #include <cmath>

@@ -23,6 +23,8 @@ struct SdlOptions {
     std::string recordPath;  // the game's input written to a file
     std::string replayPath;  // the game's input read back from one
     std::vector<std::int64_t> screenshotFrames;  // frames whose picture is saved as F12 saves it
+    std::string statsPath;                       // what the window costs, written here at exit
+    std::int64_t statsFirst = 0, statsLast = 0;  // a stretch of frames measured alone (0: none)
 };
 
 constexpr int kMaxScale = 16;

@@ -1,13 +1,14 @@
 // Reading input scripts and replays: one line at a time, strictly for a
 // replay, every refusal naming its line.
-#include "platform/replay.h"
+#include "app/replay.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/float_chars.h"
+#include "app/float_chars.h"
+#include "app/whole_number.h"
 
 namespace zavok {
 
@@ -25,13 +26,6 @@ std::vector<std::string_view> Tokens(std::string_view line, std::size_t max) {
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
-}
-
-template <typename T>
-bool WholeNumber(std::string_view s, T& v) {
-    if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 bool AllDigits(std::string_view s) {
@@ -84,6 +78,44 @@ bool ParseFrame(std::string_view s, std::int64_t& frame, std::string& why) {
     return false;
 }
 
+// "joy-button B down|up".
+bool ParseJoyButton(const std::vector<std::string_view>& t, ScriptEvent& e, std::string& why) {
+    if (t.size() < 4) {
+        why = "joy-button wants a button number and 'down' or 'up'";
+        return false;
+    }
+    if (!WholeNumber(t[2], e.code) || e.code < 0 || e.code >= kJoyButtons) {
+        why = "the joypad button " + Shown(t[2]) + " is not a number from 0 to " + std::to_string(kJoyButtons - 1);
+        return false;
+    }
+    if (t[3] != "down" && t[3] != "up") {
+        why = "joy-button wants 'down' or 'up', not " + Shown(t[3]);
+        return false;
+    }
+    e.kind = ScriptEvent::JoyButton;
+    e.down = t[3] == "down";
+    return true;
+}
+
+// "joy-axis x|y V".
+bool ParseJoyAxis(const std::vector<std::string_view>& t, ScriptEvent& e, std::string& why) {
+    if (t.size() < 4) {
+        why = "joy-axis wants 'x' or 'y' and a value";
+        return false;
+    }
+    if (t[2] != "x" && t[2] != "y") {
+        why = "the joypad axis " + Shown(t[2]) + " is neither 'x' nor 'y'";
+        return false;
+    }
+    if (!AxisValue(t[3], e.value) || !std::isfinite(e.value) || e.value < -1.0f || e.value > 1.0f) {
+        why = "the axis value " + Shown(t[3]) + " is not a number from -1 to 1";
+        return false;
+    }
+    e.kind = ScriptEvent::JoyAxis;
+    e.code = t[2] == "x" ? 0 : 1;
+    return true;
+}
+
 // One event line; false with the reason (without the line number).
 bool ParseEvent(const std::vector<std::string_view>& t, ScriptEvent& e, std::string& why) {
     if (!ParseFrame(t[0], e.frame, why)) return false;
@@ -112,36 +144,10 @@ bool ParseEvent(const std::vector<std::string_view>& t, ScriptEvent& e, std::str
         e.kind = ScriptEvent::Quit;
     } else if (ev == "joy-button") {
         want = 4;
-        if (t.size() < 4) {
-            why = "joy-button wants a button number and 'down' or 'up'";
-            return false;
-        }
-        if (!WholeNumber(t[2], e.code) || e.code < 0 || e.code >= kJoyButtons) {
-            why = "the joypad button " + Shown(t[2]) + " is not a number from 0 to " + std::to_string(kJoyButtons - 1);
-            return false;
-        }
-        if (t[3] != "down" && t[3] != "up") {
-            why = "joy-button wants 'down' or 'up', not " + Shown(t[3]);
-            return false;
-        }
-        e.kind = ScriptEvent::JoyButton;
-        e.down = t[3] == "down";
+        if (!ParseJoyButton(t, e, why)) return false;
     } else if (ev == "joy-axis") {
         want = 4;
-        if (t.size() < 4) {
-            why = "joy-axis wants 'x' or 'y' and a value";
-            return false;
-        }
-        if (t[2] != "x" && t[2] != "y") {
-            why = "the joypad axis " + Shown(t[2]) + " is neither 'x' nor 'y'";
-            return false;
-        }
-        if (!AxisValue(t[3], e.value) || !std::isfinite(e.value) || e.value < -1.0f || e.value > 1.0f) {
-            why = "the axis value " + Shown(t[3]) + " is not a number from -1 to 1";
-            return false;
-        }
-        e.kind = ScriptEvent::JoyAxis;
-        e.code = t[2] == "x" ? 0 : 1;
+        if (!ParseJoyAxis(t, e, why)) return false;
     } else {
         why = "unknown event " + Shown(ev);
         return false;

@@ -1,3 +1,3 @@
-#include "platform/headless/runner.h"
+#include "app/headless/runner.h"
 
 int main(int argc, char** argv) { return zavok::RunHeadless(argc, argv); }

@@ -3,4 +3,4 @@
 // line giving the seed of the run, and the hash lines of replays. The reader
 // lives with the replays, since the windowed program plays them too.
 #pragma once
-#include "platform/replay.h"
+#include "app/replay.h"

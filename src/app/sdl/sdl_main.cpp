@@ -1,0 +1,254 @@
+#include "app/sdl/sdl_main.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/replay.h"
+#include "app/sdl/options.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/stats.h"
+#include "platform/sdl/video_driver.h"
+#include "shell/game.h"
+#include "shell/scores.h"
+
+#ifndef ZAVOK_VERSION
+#define ZAVOK_VERSION "unknown"
+#endif
+
+namespace zavok {
+
+namespace {
+
+// Why a data folder that could not be made is not there: a link (the folder
+// itself or one above it) to something that does not exist, or a file in
+// the way. Empty when neither.
+std::string WhyNoFolder(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+        if (fs::is_symlink(fs::symlink_status(p, ec)) && !fs::exists(p, ec)) {
+            const fs::path to = fs::read_symlink(p, ec);
+            return (p == dir ? "it" : p.string()) + " is a link to " + to.string() + ", which does not exist";
+        }
+        if (fs::exists(p, ec) && !fs::is_directory(p, ec)) return (p == dir ? "it" : p.string()) + " is not a folder";
+        if (p == p.parent_path()) break;
+    }
+    return {};
+}
+
+// Makes `dir` (with its parents) and goes into it. False with a message.
+bool EnterDataDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec) std::filesystem::current_path(dir, ec);
+    if (ec) {
+        std::string why = WhyNoFolder(dir);
+        if (why.empty()) why = ec.message();
+        std::fprintf(stderr, "zavok: cannot use the data folder %s: %s\n", dir.c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The recording of a game, written to its file as it is played: a game
+// recorded up to a crash is kept up to that frame.
+class Recording {
+public:
+    explicit Recording(std::string path) : path_(std::move(path)) {}
+    ~Recording() {
+        if (file_) std::fclose(file_);
+    }
+    bool Open() {
+        file_ = std::fopen(path_.c_str(), "wb");
+        if (!file_) std::fprintf(stderr, "zavok: cannot write the recording %s\n", path_.c_str());
+        return file_ != nullptr;
+    }
+    // `best`: the best score the game starts with.
+    bool Start(std::uint64_t seed, std::int32_t best) {
+        recorder_.emplace(seed, ZAVOK_VERSION, best);
+        return Save();  // nowhere to record to: not worth a game
+    }
+    ReplayRecorder& Recorder() { return *recorder_; }
+    // What the recorder wrote so far, kept at once. A failure is reported
+    // when it comes; the game goes on unrecorded.
+    bool Save() {
+        const std::string text = recorder_->TakeText();
+        if (failed_ || text.empty()) return !failed_;
+        failed_ = std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0;
+        if (failed_) std::fprintf(stderr, "zavok: cannot write the recording %s: %s\n", path_.c_str(), std::strerror(errno));
+        return !failed_;
+    }
+    // The end line, and the file closed. False when the recording is not whole.
+    bool Finish(const Game& game) {
+        recorder_->Finish(game);
+        Save();
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!closed && !failed_) std::fprintf(stderr, "zavok: cannot write the recording %s\n", path_.c_str());
+        return closed && !failed_;
+    }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::optional<ReplayRecorder> recorder_;
+    bool failed_ = false;
+};
+
+// Around the game: a replay played, a recording made, statistics kept,
+// screenshots of chosen frames.
+struct Drivers {
+    std::optional<ReplayPlayer> replay;
+    std::optional<Recording> recording;
+    std::optional<FrameStats> stats;
+    const std::vector<std::int64_t>* screenshotFrames = nullptr;
+};
+
+void Screenshots(SdlPlatform& platform, const std::vector<std::int64_t>& frames, std::int64_t frame) {
+    // With a replay, the same frames every run.
+    for (const std::int64_t f : frames) {
+        if (f != frame) continue;
+        const std::string path = platform.SaveScreenshot();
+        if (path.empty()) std::fprintf(stderr, "zavok: no screenshot: %s\n", platform.Error().c_str());
+        else std::printf("frame %lld: %s\n", static_cast<long long>(frame), path.c_str());
+        std::fflush(stdout);
+    }
+}
+
+// The game's frames until it ends. The exit status.
+int RunFrames(Game& game, SdlPlatform& platform, Drivers& d) {
+    std::string error;
+    std::int64_t frame = 0;  // frames of the game run so far
+    for (;;) {
+        platform.PumpEvents();
+        // Paused, the game stands between two frames; a close request still
+        // ends it at once.
+        if (platform.Paused() && !platform.QuitRequested()) {
+            platform.ShowPaused();
+            continue;
+        }
+        // Of the player's own input, a replay lets only a close request through.
+        const InputState in = d.replay ? d.replay->NextFrame(platform.TakeInput()) : platform.TakeInput();
+        if (d.recording) d.recording->Recorder().BeforeFrame(in);
+        if (d.stats) d.stats->FrameBegins(frame + 1);
+        const bool goesOn = game.Step(in);
+        ++frame;
+        Screenshots(platform, *d.screenshotFrames, frame);
+        if (d.recording) {
+            d.recording->Recorder().AfterFrame(game);
+            d.recording->Save();
+        }
+        if (d.replay && !d.replay->AfterFrame(game, error)) {
+            std::fprintf(stderr, "zavok: %s\n", error.c_str());
+            return 3;
+        }
+        if (!goesOn || (d.stats && !d.stats->FrameEnded(frame))) break;
+    }
+    return game.exitStatus;
+}
+
+// What --version says, with --verbose also the renderer it would choose.
+int PrintVersion(const std::string& program, const SdlOptions& options) {
+    std::string text = VersionText(program, ZAVOK_VERSION);
+    if (options.verbose) {
+        GlProbe probe;
+        if (options.renderer == RendererChoice::Auto) probe.Start();
+        const RendererDecision d = DecideRenderer(options.renderer, probe.Started() ? probe.Finish() : GlProbeResult{});
+        text += "renderer: " + d.reason + "\n";
+    }
+    return PrintInfo(program, text);
+}
+
+// The replay and the recording the options ask for. 0, or the exit status.
+int PrepareDrivers(const SdlOptions& options, Drivers& d) {
+    // Replay files are named from where the program was started, before
+    // any data folder is entered.
+    if (!options.replayPath.empty()) {
+        InputScript script;
+        if (const int status = LoadWholeReplay(options.replayPath, "zavok", ZAVOK_VERSION, script)) return status;
+        d.replay.emplace(std::move(script));
+    }
+    if (!options.recordPath.empty() && !d.recording.emplace(options.recordPath).Open()) return 1;
+    if (!options.dataDir.empty() && !EnterDataDir(options.dataDir)) return 1;
+    if (!options.statsPath.empty()) {
+        d.stats.emplace();
+        d.stats->SetStretch(options.statsFirst, options.statsLast);
+    }
+    d.screenshotFrames = &options.screenshotFrames;
+    return 0;
+}
+
+// The game on the platform, from start-up to its end. The exit status.
+int PlayGame(const SdlOptions& options, int displayDepth, SdlPlatform& platform, Drivers& d) {
+    // A recorded game needs its seed written down: read the clock once.
+    std::optional<std::uint64_t> seed;
+    if (d.replay) seed = d.replay->Seed();
+    if (d.recording) seed = SDL_GetTicks();
+    // A replay plays against the best score it was recorded with, in memory.
+    std::optional<ScoreMemory> replayBest;
+    if (d.replay) replayBest.emplace(d.replay->Best());
+    GameOptions gameOptions{displayDepth, seed, replayBest ? &*replayBest : nullptr};
+    gameOptions.reduceFlashing = options.reduceFlashing;
+    Game game(platform, gameOptions);
+    if (d.recording) {
+        // The game starts with the best score of the file it plays against.
+        const ScoreReading best = WorkingDirectoryScores().Read();
+        if (!d.recording->Start(*seed, best.kind == ScoreReading::Found ? best.value : 0)) return 1;
+    }
+    if (!game.Startup(platform.Millis())) {
+        // A missing picture has been reported by the start-up itself.
+        if (!platform.Error().empty()) std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
+        return 1;
+    }
+    if (options.verbose) std::fprintf(stderr, "zavok: renderer: %s\n", platform.RendererReason().c_str());
+    int status = RunFrames(game, platform, d);
+    if (d.recording && !d.recording->Finish(game) && status == 0) status = 1;
+    return status;
+}
+
+}  // namespace
+
+int RunSdl(int argc, char** argv, int displayDepth) {
+    const std::string program = ProgramName(argc, argv, "zavok");
+    SdlOptions options;
+    std::string error;
+    if (!ParseSdlOptions(argc, argv, options, error)) return ReportUsageError(program, error);
+    if (options.help) return PrintInfo(program, UsageText(program));
+    if (options.version) return PrintVersion(program, options);
+    Drivers d;
+    if (const int status = PrepareDrivers(options, d)) return status;
+    if (options.display == DisplayChoice::Window) displayDepth = 0;
+    if (options.display == DisplayChoice::Fullscreen) displayDepth = 16;
+
+    SdlSettings settings;
+    settings.scale = options.scale;
+    settings.autopause = options.autopause;
+    settings.renderer = options.renderer;
+    settings.stats = d.stats ? &*d.stats : nullptr;
+    int status = 1;
+    {
+        SdlPlatform platform(settings);
+        if (!platform.Init()) {
+            std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
+            return 1;
+        }
+        if (!VideoDriverShowsTheGame(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"), error)) {
+            std::fprintf(stderr, "zavok: %s\n", error.c_str());
+            return 1;
+        }
+        status = PlayGame(options, displayDepth, platform, d);
+    }
+    if (d.stats && !d.stats->Write(options.statsPath))
+        std::fprintf(stderr, "zavok: cannot write the statistics to %s\n", options.statsPath.c_str());
+    return status;
+}
+
+}  // namespace zavok
