@@ -55,23 +55,6 @@ protected:
         return OnCurve(kind, Curve{{x, y}, {x, y}, {x, y}, {x, y}}, frame);
     }
 
-    // True once the dragon's side of a hit (a life lost) is in the game.
-    bool HitPaymentIsReal() {
-        const auto lives = g().lives;
-        const auto weapon = g().dragonWeapon;
-        const auto tg = g().dragonTintG, tb = g().dragonTintB;
-        g().dragonHit = 1;
-        g().ApplyPendingDragonHit();
-        const bool real = g().dragonHit == 0;
-        g().dragonHit = 0;
-        g().lives = lives;
-        g().dragonWeapon = weapon;
-        g().dragonTintG = tg;
-        g().dragonTintB = tb;
-        platform->TakeFrame();
-        return real;
-    }
-
     std::vector<const TEnemyBullet*> Bullets() const {
         std::vector<const TEnemyBullet*> v;
         game->enemyBulletList.ForEach([&](const TEnemyBullet& b) { v.push_back(&b); });
@@ -406,7 +389,6 @@ TEST_F(EnemyFire, BulletFromTheEnemyPassMovesInTheSameFrame) {
 using EnemyContact = EnemyFixture;
 
 TEST_F(EnemyContact, TouchingEnemyIsRemovedAndHitsTheDragon) {
-    const bool real = HitPaymentIsReal();
     g().dragonX = 100.7f;
     g().dragonY = 100.2f;
     TEnemy* e = Parked(1, 104, 104);
@@ -417,19 +399,14 @@ TEST_F(EnemyContact, TouchingEnemyIsRemovedAndHitsTheDragon) {
     EXPECT_TRUE(InList(far));
     EXPECT_EQ(ImageDraws(kEnemyPicture).size(), 2u);  // drawn before the test
     EXPECT_EQ(g().score, 0);                          // no points for a contact
-    if (real) {
-        EXPECT_EQ(g().lives, 2);
-        EXPECT_EQ(g().dragonHit, 0);
-        EXPECT_EQ(CountSound("Dragon_hit.wav"), 1);
-        EXPECT_EQ(CountSound("Explo_Snd4.wav"), 0);
-    } else {
-        EXPECT_EQ(g().dragonHit, 1);  // left for the dragon to pay
-    }
-    if (!g().explosionList.Empty()) {  // once explosions are in
-        const TExplosion* x = g().explosionList.First();
-        EXPECT_EQ(x->x, 104.0f);
-        EXPECT_EQ(x->y, 104.0f);
-    }
+    EXPECT_EQ(g().lives, 2);
+    EXPECT_EQ(g().dragonHit, 0);
+    EXPECT_EQ(CountSound("Dragon_hit.wav"), 1);
+    EXPECT_EQ(CountSound("Explo_Snd4.wav"), 0);
+    ASSERT_EQ(g().explosionList.Size(), 1u);
+    const TExplosion* x = g().explosionList.First();
+    EXPECT_EQ(x->x, 104.0f);
+    EXPECT_EQ(x->y, 104.0f);
 }
 
 TEST_F(EnemyContact, TestedWithTheOutlineOfFrameZero) {
@@ -482,7 +459,6 @@ TEST_F(EnemyContact, DragonFrameAndTruncatedPositionsCount) {
 }
 
 TEST_F(EnemyContact, TwoContactsInOneFrameCostTwoLives) {
-    if (!HitPaymentIsReal()) GTEST_SKIP() << "the dragon's hit payment is not in yet";
     g().dragonX = 100;
     g().dragonY = 100;
     Parked(1, 102, 102);
@@ -494,7 +470,6 @@ TEST_F(EnemyContact, TwoContactsInOneFrameCostTwoLives) {
 }
 
 TEST_F(EnemyContact, PendingHitIsPaidByTheNextEnemyUpdate) {
-    if (!HitPaymentIsReal()) GTEST_SKIP() << "the dragon's hit payment is not in yet";
     g().dragonHit = 1;  // left by a bullet
     g().EnemyPass();    // empty list: stays pending
     EXPECT_EQ(g().dragonHit, 1);
@@ -608,7 +583,6 @@ TEST_F(BulletTest, BoxForBossBulletsAndScreenBoundsForAll) {
 }
 
 TEST_F(BulletTest, TwoBulletsTouchingInOneFrameLeaveOneHit) {
-    const bool real = HitPaymentIsReal();
     g().dragonX = 100;
     g().dragonY = 100;
     TEnemyBullet::CreateLeft(g(), 109, 104);
@@ -621,7 +595,6 @@ TEST_F(BulletTest, TwoBulletsTouchingInOneFrameLeaveOneHit) {
     EXPECT_EQ(g().dragonHit, 1);
     EXPECT_TRUE(platform->started.empty());  // the sound comes when the hit is paid
     EXPECT_EQ(ImageDraws(kBulletPicture).size(), 3u);
-    if (!real) GTEST_SKIP() << "the dragon's hit payment is not in yet: one life lost not checked";
     DragonAway();
     Parked(1, 250, 200);
     g().EnemyPass();
@@ -779,7 +752,6 @@ TEST_F(WaveScriptTable, ItemsComeWithARandomHeight) {
         const auto items = g().itemList.Size();
         g().WaveScript();
         EXPECT_EQ(g().rng.State(), shadow.State()) << c.frame;  // exactly one number drawn
-        if (g().itemList.Size() == items) continue;             // items not in yet
         ASSERT_EQ(g().itemList.Size(), items + 1) << c.frame;
         TItem* last = nullptr;
         g().itemList.ForEach([&](const TItem& it) { last = const_cast<TItem*>(&it); });

@@ -811,7 +811,8 @@ TEST_F(ShotHit, EveryEnemyIsTestedInTheFirstFramesOutline) {
             EXPECT_EQ(e->hitPoints, 3) << "frame " << f << ": solid there, transparent in frame 0";
         }
     }
-    if (!checked) GTEST_SKIP() << "the enemy strip's frames all share frame 0's outline for the spark";
+    // Strips whose frames all share frame 0's outline would leave nothing to tell.
+    EXPECT_TRUE(checked) << "no frame of the enemy strip differs from frame 0 where the spark can tell";
 }
 
 TEST_F(ShotHit, FlameTestsTheSparkOutlineAtItsPosition) {
