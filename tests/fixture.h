@@ -31,11 +31,11 @@ protected:
     // Puts the game into the first frame of a new level (the reset done), as
     // the level intro would.
     void StartLevel() {
-        game->titleActive = 0;
-        game->introActive = 0;
-        game->levelActive = 1;
+        game->flow.titleActive = 0;
+        game->flow.introActive = 0;
+        game->flow.levelActive = 1;
         game->RunLevel();
-        game->frameLeft = false;
+        game->flow.frameLeft = false;
         platform->TakeFrame();
     }
 

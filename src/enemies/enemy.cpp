@@ -24,7 +24,7 @@ TEnemy* TEnemy::CreateOnPath(Game& g, float x, float y, std::uint8_t kind, int s
     e->fireClock = 0;
     e->hitPoints = 2;
     e->tintBlue = 255;
-    e->AddTo(g.enemyList);
+    e->AddTo(g.lists.enemyList);
     return e;
 }
 
@@ -37,7 +37,7 @@ TEnemy* TEnemy::CreateStraight(Game& g, float x, float y, std::uint8_t kind, flo
     e->frame = frame;
     e->age = 0;
     e->hitPoints = 5;
-    e->AddTo(g.enemyList);
+    e->AddTo(g.lists.enemyList);
     return e;
 }
 
@@ -98,7 +98,7 @@ void TEnemy::Update(Game& g) {
     if (g.TouchesDragon(*g.assets.enemyStrip, 0, x, y)) {
         Remove();
         TExplosion::Create(g, x, y);
-        g.dragonHit = 1;
+        g.dragon.hit = 1;
     }
     // Any pending hit on the dragon is paid here, whoever caused it.
     g.ApplyPendingDragonHit();
@@ -109,9 +109,9 @@ void Game::EnemyPass() {
         e.Update(*this);
         return true;
     };
-    enemyList.Walk(update);
+    lists.enemyList.Walk(update);
     // Late in the level everything moves at double pace.
-    if (levelFrame > 6549) enemyList.Walk(update);
+    if (run.levelFrame > 6549) lists.enemyList.Walk(update);
 }
 
 }  // namespace zavok

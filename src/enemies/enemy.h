@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/fields.h"
 #include "shell/list.h"
 
 namespace zavok {
@@ -25,6 +26,29 @@ public:
     std::int32_t ctrl2X = 0, ctrl2Y = 0;
     ListNode<TEnemy>* link = nullptr;
     std::int32_t fireClock = 0;
+
+    // The path's points are fixed when the enemy is made: not hashed.
+    template <class V>
+    static void Fields(V&& v) {
+        v("kind", &TEnemy::kind, kKeep, 5);
+        v("frame", &TEnemy::frame, kKeep, 6);
+        v("x", &TEnemy::x, kKeep, 0);
+        v("y", &TEnemy::y, kKeep, 1);
+        v("hitPoints", &TEnemy::hitPoints, kKeep, 3);
+        v("tintBlue", &TEnemy::tintBlue, kKeep, 4);
+        v("age", &TEnemy::age, kKeep, 8);
+        v("t", &TEnemy::t, kKeep, 7);
+        v("speed", &TEnemy::speed, kKeep, 2);
+        v("fireClock", &TEnemy::fireClock, kUndumped, 9);
+        v("startX", &TEnemy::startX, kUndumped, kUnhashed);
+        v("startY", &TEnemy::startY, kUndumped, kUnhashed);
+        v("ctrl1X", &TEnemy::ctrl1X, kUndumped, kUnhashed);
+        v("ctrl1Y", &TEnemy::ctrl1Y, kUndumped, kUnhashed);
+        v("endX", &TEnemy::endX, kUndumped, kUnhashed);
+        v("endY", &TEnemy::endY, kUndumped, kUnhashed);
+        v("ctrl2X", &TEnemy::ctrl2X, kUndumped, kUnhashed);
+        v("ctrl2Y", &TEnemy::ctrl2Y, kUndumped, kUnhashed);
+    }
 
     // Note the order of the curve points: start, control 1, END, control 2.
     static TEnemy* CreateOnPath(Game& g, float x, float y, std::uint8_t kind, int startX, int startY, int ctrl1X,

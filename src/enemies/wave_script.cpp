@@ -277,9 +277,9 @@ static_assert(sizeof(kTimetable) / sizeof(kTimetable[0]) == 206);
 }  // namespace
 
 void Game::WaveScript() {
-    levelFrame += 1;
+    run.levelFrame += 1;
     for (const SpawnRow& r : kTimetable) {
-        if (r.frame != levelFrame) continue;
+        if (r.frame != run.levelFrame) continue;
         switch (r.creator) {
             case Spawn::Path:
                 TEnemy::CreateOnPath(*this, 0.0f, 0.0f, r.kind, r.startX, r.startY, r.ctrl1X, r.ctrl1Y, r.endX, r.endY,

@@ -10,7 +10,7 @@ TItem* TItem::Create(Game& g, float x, float y, int kind) {
     it->y = y;
     it->speed = 1.0f;
     it->kind = kind;
-    it->AddTo(g.itemList);
+    it->AddTo(g.lists.itemList);
     return it;
 }
 
@@ -34,9 +34,9 @@ void TItem::Update(Game& g) {
     if (g.TouchesDragon(*g.assets.items, kind, x, y)) {
         Remove();
         switch (kind) {
-            case 0: g.dragonWeapon = WeaponTriple; break;
-            case 1: g.dragonWeapon = WeaponStream; break;
-            case 2: g.lives += 1; break;
+            case 0: g.dragon.weapon = WeaponTriple; break;
+            case 1: g.dragon.weapon = WeaponStream; break;
+            case 2: g.run.lives += 1; break;
             default: break;
         }
         g.pf.PlaySound(g.assets.itemSnd);
@@ -44,7 +44,7 @@ void TItem::Update(Game& g) {
 }
 
 void Game::ItemPass() {
-    itemList.Walk([this](TItem& it) {
+    lists.itemList.Walk([this](TItem& it) {
         it.Update(*this);
         return true;
     });

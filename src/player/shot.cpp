@@ -36,7 +36,7 @@ struct EnemyBoxes {
         const FrameMask* m = g.assets.enemyStrip->masks.empty() ? nullptr : &g.assets.enemyStrip->masks[0];
         w = m ? m->solidX1 - m->solidX0 : 0;
         h = m ? m->solidY1 - m->solidY0 : 0;
-        g.enemyList.ForEach([&](const TEnemy& e) {
+        g.lists.enemyList.ForEach([&](const TEnemy& e) {
             who.push_back(&e);
             if (!m || w <= 0 || h <= 0 || !(e.x < 300.0f)) {  // never hit
                 x.push_back(std::numeric_limits<std::int64_t>::min() / 2);
@@ -83,17 +83,17 @@ TPlayerShot* MakeShot(Game& g, float x, float y, ShotColour colour, float dx, fl
     s->dy = dy;
     s->colour = colour;
     s->spin = spin;
-    s->AddTo(g.playerShotList);
+    s->AddTo(g.lists.playerShotList);
     return s;
 }
 
 // How far right a stream spark may fly before it dies.
 float ReachLimit(const Game& g) {
-    switch (g.scoreStage) {
-        case 0: return g.dragonX + 50.0f;
-        case 1: return g.dragonX + 100.0f;
-        case 2: return g.dragonX + 150.0f;
-        case 3: return g.dragonX + 200.0f;
+    switch (g.dragon.scoreStage) {
+        case 0: return g.dragon.x + 50.0f;
+        case 1: return g.dragon.x + 100.0f;
+        case 2: return g.dragon.x + 150.0f;
+        case 3: return g.dragon.x + 200.0f;
         default: return 270.0f;
     }
 }
@@ -133,7 +133,7 @@ void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes) {
     float& angle = s.angle;
     const auto Remove = [&s] { s.Remove(); };
     // The weapon in force now decides how the shot looks and how far it goes.
-    const bool stream = g.dragonWeapon == WeaponStream;
+    const bool stream = g.dragon.weapon == WeaponStream;
 
     // 1. Move, a little faster every update.
     dx += 0.15f;
@@ -170,7 +170,7 @@ void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes) {
                                                                            spark.masks[0].solidX1 - spark.masks[0].solidX0,
                                                                            spark.masks[0].solidY1 - spark.masks[0].solidY0);
     std::size_t k = 0;  // the walk's place among the boxes
-    if (mayHit) g.enemyList.Walk([&](TEnemy& e) {
+    if (mayHit) g.lists.enemyList.Walk([&](TEnemy& e) {
         if (boxes) {
             // Enemies only leave the list during the pass: step over the boxes
             // of those gone, and test exactly only where the boxes meet.
@@ -178,7 +178,7 @@ void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes) {
             if (k < boxes->who.size() && !boxes->meets[k++]) return true;
         }
         if (e.x < 300.0f && Overlap(spark, 0, px, py, enemyPic, 0, TruncToInt(e.x), TruncToInt(e.y))) {
-            g.score += 100;
+            g.run.score += 100;
             e.tintBlue = 0;
             e.hitPoints -= 1;
             if (e.hitPoints == 0) {
@@ -194,27 +194,27 @@ void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes) {
 
     // 6. The boss, from the boss phase on: the spark and then the flame, each
     //    against the boss's first frame; both may count in one update.
-    if (g.levelFrame >= 7500) {
+    if (g.run.levelFrame >= 7500) {
         const Picture& boss = *g.assets.ballMon;
         const Picture* outlines[] = {g.assets.spark, g.assets.flame};
         for (const Picture* outline : outlines) {
-            if (!Overlap(*outline, 0, px, py, boss, 0, g.bossX, g.bossY)) continue;
-            g.score += 100;
+            if (!Overlap(*outline, 0, px, py, boss, 0, g.boss.x, g.boss.y)) continue;
+            g.run.score += 100;
             pf.PlaySound(g.assets.bossHit);
-            g.bossEnergy -= 10;
+            g.boss.energy -= 10;
             Remove();
-            g.bossFrame += 1;
-            if (g.bossFrame >= 3) g.bossFrame = 1;
+            g.boss.frame += 1;
+            if (g.boss.frame >= 3) g.boss.frame = 1;
         }
     }
 
     // 7. The boss shows its unhurt face once the fire is released.
-    if (g.dragonFiring == 0 && g.bossFrame != 0) g.bossFrame = 0;
+    if (g.dragon.firing == 0 && g.boss.frame != 0) g.boss.frame = 0;
 
     // 8. The boss is beaten: on to the credits, abandoning the frame.
-    if (g.bossEnergy <= 0) {
-        g.levelActive = 0;
-        g.creditsActive = 1;
+    if (g.boss.energy <= 0) {
+        g.flow.levelActive = 0;
+        g.flow.creditsActive = 1;
         g.CreditsScreen();
         return;
     }
@@ -230,7 +230,7 @@ void Game::PlayerShotPass(ObjectList<TPlayerShot>& list) {
     // Stops at once when a shot has beaten the boss and the credits began.
     list.Walk([&](TPlayerShot& s) {
         StepShot(s, *this, &boxes);
-        return !frameLeft;
+        return !flow.frameLeft;
     });
 }
 

@@ -1,44 +1,40 @@
 // The level: the new-game reset and one frame of the level loop.
+#include <type_traits>
+
 #include "shell/game.h"
 
 namespace zavok {
 
 void Game::RunLevel() {
-    screen = Screen::Level;
-    frameLeft = true;
+    flow.screen = Screen::Level;
+    flow.frameLeft = true;
     ResetGame();
 }
 
+namespace {
+
+template <typename T>
+void Renew(T& field, const T& start) {
+    field = start;
+}
+template <typename T>
+void Renew(ObjectList<T>& list, const ObjectList<T>&) {
+    list.Clear();
+}
+
+}  // namespace
+
 void Game::ResetGame() {
-    dragonWeapon = WeaponSingle;
-    dragonFallSpeed = 3.25f;
-    skyTint[1] = skyTint[2] = 255;
-    bossEnergy = 10000;
-    dragonSpin = 0;
-    scoreStage = 0;
-    fruitList.Clear();
-    itemList.Clear();
-    dragonHit = 0;
-    wingClock = static_cast<std::int32_t>(pf.Millis());
-    levelStartMs = static_cast<std::int32_t>(pf.Millis());
-    levelFrame = 0;
-    lives = 3;
-    dragonDead = 0;
-    dragonAngle = 0;
-    score = 0;
-    fireDelay = 8;
-    playerShotList.Clear();
-    enemyList.Clear();
-    explosionList.Clear();
-    enemyBulletList.Clear();
-    dragonX = 50;
-    dragonY = 120;
-    dragonFrame = 0;
-    dragonSpeedX = 0;
-    dragonSpeedY = 0;
-    dragonThrust = 0.2f;
-    dragonFiring = 0;
-    wingFrame = 0;
+    VisitOwners([](const char*, auto& owner) {
+        using Owner = std::decay_t<decltype(owner)>;
+        const Owner start;
+        Owner::Fields([&](const char*, auto member, unsigned marks, int) {
+            if (marks & kNewGame) Renew(owner.*member, start.*member);
+        });
+    });
+    boss.energy = 10000;
+    dragon.wingClock = static_cast<std::int32_t>(pf.Millis());
+    run.levelStartMs = static_cast<std::int32_t>(pf.Millis());
 }
 
 void Game::LevelFrame() {
@@ -50,34 +46,34 @@ void Game::LevelFrame() {
     EnemyBulletPass();
     ItemPass();
     DragonPass();
-    if (frameLeft) return;  // the dragon's fall ended: game over
+    if (flow.frameLeft) return;  // the dragon's fall ended: game over
     FruitPass();
-    if (levelFrame >= 7500) BossUpdate();
+    if (run.levelFrame >= 7500) BossUpdate();
     WaveScript();
 
     pf.SetColour(255, 230, 230);
     // The clock is read anew for each test, so both messages can show in the
     // frame that crosses the 2000 ms mark.
-    const auto sinceStart = [this] { return MillisSince(pf.Millis(), static_cast<std::uint32_t>(levelStartMs)); };
+    const auto sinceStart = [this] { return MillisSince(pf.Millis(), static_cast<std::uint32_t>(run.levelStartMs)); };
     if (sinceStart() <= 2000) DrawBitmapText("READY", 60, 90, 16);
     if (sinceStart() >= 2000 && sinceStart() <= 3000) DrawBitmapText("GO <<", 60, 90, 16);
     pf.SetColour(255, 255, 255);
     pf.SetAlpha(1.0f);
 
-    PlayerShotPass(playerShotList);
-    if (frameLeft) return;  // the boss was beaten: credits
+    PlayerShotPass(lists.playerShotList);
+    if (flow.frameLeft) return;  // the boss was beaten: credits
     ExplosionPass();
     DrawHud();
 
     if (pf.KeyDown(vk::P)) {
-        levelActive = 0;
-        creditsActive = 1;
+        flow.levelActive = 0;
+        flow.creditsActive = 1;
         CreditsScreen();
         return;
     }
     if (pf.KeyPressed(vk::Esc)) {
-        levelActive = 0;
-        gameOverActive = 1;
+        flow.levelActive = 0;
+        flow.gameOverActive = 1;
         GameOverScreen();
         return;
     }

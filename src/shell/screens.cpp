@@ -33,9 +33,9 @@ constexpr const char* kCreditLines[10] = {
 
 void Game::TitleScreen() {
     // The title music starts afresh on every entry.
-    titleMusicChannel = pf.PlaySound(assets.introMusic);
-    screen = Screen::Title;
-    frameLeft = true;
+    flow.titleMusicChannel = pf.PlaySound(assets.introMusic);
+    flow.screen = Screen::Title;
+    flow.frameLeft = true;
 }
 
 void Game::TitleFrame() {
@@ -47,8 +47,8 @@ void Game::TitleFrame() {
     pf.SetBlend(Blend::Alpha);
     pf.SetAlpha(0.5f);
     pf.SetColour(255, 100, 50);
-    if (titleChoice == 0) pf.FillRect(0.0f, 120.0f, 320.0f, 13.0f);
-    if (titleChoice == 1) pf.FillRect(0.0f, 135.0f, 320.0f, 13.0f);
+    if (flow.titleChoice == 0) pf.FillRect(0.0f, 120.0f, 320.0f, 13.0f);
+    if (flow.titleChoice == 1) pf.FillRect(0.0f, 135.0f, 320.0f, 13.0f);
     pf.SetColour(255, 255, 255);
     pf.SetAlpha(1.0f);
 
@@ -59,33 +59,33 @@ void Game::TitleFrame() {
 
     // The first test that holds confirms: a pending click survives an Enter.
     if (pf.KeyPressed(vk::Enter) || pf.JoyButtonDown(2) || pf.MousePressed(1)) {
-        if (titleChoice == 0) {
+        if (flow.titleChoice == 0) {
             pf.FlushKeys();
-            titleActive = 0;
-            pf.StopPlayback(titleMusicChannel);
-            introActive = 1;
+            flow.titleActive = 0;
+            pf.StopPlayback(flow.titleMusicChannel);
+            flow.introActive = 1;
             LevelIntroScreen();
             return;
         }
-        if (titleChoice == 1) {
+        if (flow.titleChoice == 1) {
             pf.FlushKeys();
-            titleActive = 0;
-            optionsActive = 1;
+            flow.titleActive = 0;
+            flow.optionsActive = 1;
             OptionsScreen();  // the music plays on until the options screen stops it
             return;
         }
     }
 
     if (pf.KeyPressed(vk::Esc)) {
-        screen = Screen::Exit;
-        exitStatus = 0;
-        frameLeft = true;
+        flow.screen = Screen::Exit;
+        flow.exitStatus = 0;
+        flow.frameLeft = true;
         return;
     }
 
     // Both tests always run, so Down wins when both keys were pressed.
-    if (pf.KeyPressed(vk::Up)) titleChoice = 0;
-    if (pf.KeyPressed(vk::Down)) titleChoice = 1;
+    if (pf.KeyPressed(vk::Up)) flow.titleChoice = 0;
+    if (pf.KeyPressed(vk::Down)) flow.titleChoice = 1;
 
     DrawScanlines(0.2f);
     pf.Flip();
@@ -94,9 +94,9 @@ void Game::TitleFrame() {
 // ---- options ----
 
 void Game::OptionsScreen() {
-    pf.StopPlayback(titleMusicChannel);
-    screen = Screen::Options;
-    frameLeft = true;
+    pf.StopPlayback(flow.titleMusicChannel);
+    flow.screen = Screen::Options;
+    flow.frameLeft = true;
 }
 
 void Game::OptionsFrame() {
@@ -108,30 +108,30 @@ void Game::OptionsFrame() {
     pf.SetBlend(Blend::Alpha);
     pf.SetAlpha(0.5f);
     pf.SetColour(255, 100, 50);
-    if (optionsChoice == 0) pf.FillRect(0.0f, 100.0f, 320.0f, 13.0f);
-    if (optionsChoice == 1) pf.FillRect(0.0f, 120.0f, 320.0f, 13.0f);
+    if (flow.optionsChoice == 0) pf.FillRect(0.0f, 100.0f, 320.0f, 13.0f);
+    if (flow.optionsChoice == 1) pf.FillRect(0.0f, 120.0f, 320.0f, 13.0f);
     pf.SetColour(255, 255, 255);
     pf.SetAlpha(1.0f);
     pf.SetColour(255, 150, 50);
 
     // Up and Down are read before Enter: Down and Enter together pick JOYPAD.
-    if (pf.KeyPressed(vk::Up)) optionsChoice = 0;
-    if (pf.KeyPressed(vk::Down)) optionsChoice = 1;
+    if (pf.KeyPressed(vk::Up)) flow.optionsChoice = 0;
+    if (pf.KeyPressed(vk::Down)) flow.optionsChoice = 1;
 
     if (pf.KeyPressed(vk::Enter)) {
-        if (optionsChoice == 0) {
+        if (flow.optionsChoice == 0) {
             pf.FlushKeys();
-            useKeyboard = 1;
-            optionsActive = 0;
-            titleActive = 1;
+            flow.useKeyboard = 1;
+            flow.optionsActive = 0;
+            flow.titleActive = 1;
             TitleScreen();
             return;
         }
-        if (optionsChoice == 1) {
+        if (flow.optionsChoice == 1) {
             pf.FlushKeys();
-            useJoypad = 1;
-            optionsActive = 0;
-            titleActive = 1;
+            flow.useJoypad = 1;
+            flow.optionsActive = 0;
+            flow.titleActive = 1;
             TitleScreen();
             return;
         }
@@ -145,21 +145,21 @@ void Game::OptionsFrame() {
 
 void Game::LevelIntroScreen() {
     pf.PlaySound(assets.bubbles);
-    introFrames = 0;
-    screen = Screen::Intro;
-    frameLeft = true;
+    flow.introFrames = 0;
+    flow.screen = Screen::Intro;
+    flow.frameLeft = true;
 }
 
 void Game::IntroFrame() {
     pf.Clear();
     DrawBitmapText("LEVEL 1", 60, 120, 16);  // in the colour in force
-    ++introFrames;
-    if (introFrames >= 150) {
+    ++flow.introFrames;
+    if (flow.introFrames >= 150) {
         // The 150th frame is drawn but never shown: the level starts here.
-        introActive = 0;
-        levelActive = 1;
+        flow.introActive = 0;
+        flow.levelActive = 1;
         pf.FlushKeys();
-        gameMusicChannel = pf.PlaySound(assets.inGameMusic);
+        flow.gameMusicChannel = pf.PlaySound(assets.inGameMusic);
         RunLevel();
         return;
     }
@@ -173,10 +173,10 @@ void Game::GameOverScreen() {
     // Only a Space pressed while GAME OVER shows leaves it.
     pf.FlushKeys();
     EmptyLists();
-    pf.StopPlayback(gameMusicChannel);
+    pf.StopPlayback(flow.gameMusicChannel);
     SettleBestScore();
-    screen = Screen::GameOver;
-    frameLeft = true;
+    flow.screen = Screen::GameOver;
+    flow.frameLeft = true;
 }
 
 void Game::GameOverFrame() {
@@ -186,17 +186,17 @@ void Game::GameOverFrame() {
 
     pf.SetColour(255, 200, 55);
     pf.DrawText("SCORE", 50.0f, 50.0f);
-    pf.DrawText(std::to_string(score), 50.0f, 70.0f);
+    pf.DrawText(std::to_string(run.score), 50.0f, 70.0f);
     pf.DrawText("BEST SCORE", 170.0f, 50.0f);
-    pf.DrawText(std::to_string(bestScore), 170.0f, 70.0f);
+    pf.DrawText(std::to_string(run.bestScore), 170.0f, 70.0f);
     pf.SetColour(255, 255, 255);
 
     DrawScanlines(0.3f);
 
     if (pf.KeyPressed(vk::Space)) {
-        gameOverActive = 0;
+        flow.gameOverActive = 0;
         pf.FlushKeys();
-        titleActive = 1;
+        flow.titleActive = 1;
         TitleScreen();
         return;
     }
@@ -206,10 +206,10 @@ void Game::GameOverFrame() {
 // ---- credits ----
 
 void Game::CreditsScreen() {
-    pf.StopPlayback(gameMusicChannel);
+    pf.StopPlayback(flow.gameMusicChannel);
     EmptyLists();
-    screen = Screen::Credits;
-    frameLeft = true;
+    flow.screen = Screen::Credits;
+    flow.frameLeft = true;
 }
 
 void Game::CreditsFrame() {
@@ -223,8 +223,8 @@ void Game::CreditsFrame() {
 
     // The keys are not flushed: what was pressed here still counts on the title.
     if (pf.KeyPressed(vk::Esc)) {
-        creditsActive = 0;
-        titleActive = 1;
+        flow.creditsActive = 0;
+        flow.titleActive = 1;
         TitleScreen();
         return;
     }

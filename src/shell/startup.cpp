@@ -72,7 +72,7 @@ bool Game::Startup() {
     a.skyClouds = pf.LoadPicture("SkyClouds.png", 0, 0, 0, 1, false, false);
     a.enemyStrip = pf.LoadPicture("EnemyStrip01_wk3.png", 16, 16, 0, 8, false, false);
     a.explosion = pf.LoadPicture("Explosion.png", 32, 32, 0, 10, true, true);
-    explosionClock = static_cast<std::int32_t>(pf.Millis());
+    lists.explosionClock = static_cast<std::int32_t>(pf.Millis());
     a.bomb = pf.LoadPicture("Bombgfx.png", 0, 0, 0, 1, false, false);
     a.items = pf.LoadPicture("items.png", 16, 16, 0, 3, false, false);
     a.fruit = pf.LoadPicture("Fruit_Strip2.png", 32, 32, 0, 8, false, false);
@@ -89,22 +89,22 @@ bool Game::Startup() {
     pf.HideCursor();
     if (!pf.OpenDisplay(320, 240, options.displayDepth)) return false;
 
-    titleActive = 1;
+    flow.titleActive = 1;
     TitleScreen();
-    frameLeft = false;
+    flow.frameLeft = false;
     return true;
 }
 
 bool Game::Step() {
-    if (screen == Screen::Exit) return false;
+    if (flow.screen == Screen::Exit) return false;
     if (pf.QuitRequested()) {
         // The window's close button: end the program from any screen.
-        screen = Screen::Exit;
-        exitStatus = 0;
+        flow.screen = Screen::Exit;
+        flow.exitStatus = 0;
         return false;
     }
-    frameLeft = false;
-    switch (screen) {
+    flow.frameLeft = false;
+    switch (flow.screen) {
         case Screen::Title: TitleFrame(); break;
         case Screen::Options: OptionsFrame(); break;
         case Screen::Intro: IntroFrame(); break;
@@ -114,29 +114,29 @@ bool Game::Step() {
         case Screen::Exit: break;
     }
     CollectRemoved();
-    return screen != Screen::Exit;
+    return flow.screen != Screen::Exit;
 }
 
 void Game::CollectRemoved() {
-    enemyList.Collect();
-    enemyBulletList.Collect();
-    playerShotList.Collect();
-    explosionList.Collect();
-    fruitList.Collect();
-    itemList.Collect();
+    lists.enemyList.Collect();
+    lists.enemyBulletList.Collect();
+    lists.playerShotList.Collect();
+    lists.explosionList.Collect();
+    lists.fruitList.Collect();
+    lists.itemList.Collect();
 }
 
 void Game::EmptyLists() {
-    enemyList.Clear();
-    playerShotList.Clear();
-    explosionList.Clear();
-    enemyBulletList.Clear();
-    fruitList.Clear();
-    itemList.Clear();
+    lists.enemyList.Clear();
+    lists.playerShotList.Clear();
+    lists.explosionList.Clear();
+    lists.enemyBulletList.Clear();
+    lists.fruitList.Clear();
+    lists.itemList.Clear();
 }
 
 bool Game::TouchesDragon(const Picture& p, int frame, float x, float y) const {
-    return Overlap(*assets.dragonStrip, dragonFrame, TruncToInt(dragonX), TruncToInt(dragonY), p, frame, TruncToInt(x),
+    return Overlap(*assets.dragonStrip, dragon.frame, TruncToInt(dragon.x), TruncToInt(dragon.y), p, frame, TruncToInt(x),
                    TruncToInt(y));
 }
 

@@ -45,34 +45,34 @@ void Game::DrawScanlines(float alpha) {
 }
 
 void Game::DrawHud() {
-    if (levelFrame >= 7500) {
-        const std::int32_t e = bossEnergy;
-        if (e > 8000 && e <= 10000) bossGaugeStep = 5;
-        if (e > 6000 && e <= 8000) bossGaugeStep = 4;
-        if (e > 4000 && e <= 6000) bossGaugeStep = 3;
-        if (e > 2000 && e <= 4000) bossGaugeStep = 2;
-        if (e > 0 && e <= 2000) bossGaugeStep = 1;
-        if (e == 0) bossGaugeStep = 0;
+    if (run.levelFrame >= 7500) {
+        const std::int32_t e = boss.energy;
+        if (e > 8000 && e <= 10000) boss.gaugeStep = 5;
+        if (e > 6000 && e <= 8000) boss.gaugeStep = 4;
+        if (e > 4000 && e <= 6000) boss.gaugeStep = 3;
+        if (e > 2000 && e <= 4000) boss.gaugeStep = 2;
+        if (e > 0 && e <= 2000) boss.gaugeStep = 1;
+        if (e == 0) boss.gaugeStep = 0;
         pf.SetColour(0, 0, 255);
-        const float width = bossGaugeStep == 0 ? 1.0f : static_cast<float>(20 * bossGaugeStep);
+        const float width = boss.gaugeStep == 0 ? 1.0f : static_cast<float>(20 * boss.gaugeStep);
         pf.FillRect(80.0f, 5.0f, width, 10.0f);
         pf.SetColour(255, 255, 255);
     }
 
     // One dragon per life, each 8 pixels right of the last; more than four
     // lives show four dragons and the count beside them.
-    const int icons = lives >= 4 ? 4 : (lives > 0 ? lives : 0);
+    const int icons = run.lives >= 4 ? 4 : (run.lives > 0 ? run.lives : 0);
     for (int i = 0; i < icons; ++i) pf.DrawImage(*assets.dragonStrip, 0, static_cast<float>(8 * i), 0.0f);
-    if (lives > 4) {
+    if (run.lives > 4) {
         char count[16];
-        std::snprintf(count, sizeof count, "x%d", lives);
+        std::snprintf(count, sizeof count, "x%d", run.lives);
         pf.DrawText(count, 50.0f, 4.0f);
     }
 
     pf.SetBlend(Blend::Alpha);
     pf.SetAlpha(0.9f);
     pf.SetColour(255, 100, 50);
-    const std::int64_t shown = score < 0 ? -static_cast<std::int64_t>(score) : score;
+    const std::int64_t shown = run.score < 0 ? -static_cast<std::int64_t>(run.score) : run.score;
     DrawBitmapText(std::to_string(shown), 220, 0, 16);
     pf.SetAlpha(1.0f);
 

@@ -230,7 +230,7 @@ int RunHeadless(int argc, char** argv) {
             ++frame;
             while (next < script.events.size() && script.events[next].frame <= frame)
                 ApplyEvent(script.events[next++], platform);
-            const Screen running = game.screen;
+            const Screen running = game.flow.screen;
             ended = !game.Step();
             if (dump && frame >= opt.from) dump->Frame(frame, ScreenName(running), game, platform, opt.draws);
             platform.TakeFrame();
@@ -249,7 +249,7 @@ int RunHeadless(int argc, char** argv) {
             outOfStep = true;
         }
         if (ended) {
-            status = game.exitStatus;
+            status = game.flow.exitStatus;
             if (dump) dump->Exit(frame, status);
         }
         if (opt.verify) status = 0;
@@ -266,8 +266,8 @@ int RunHeadless(int argc, char** argv) {
     }
     if (opt.verify && status == 0) {
         std::printf("verified: frames %lld screen %s score %d lives %d levelFrame %d hash %s\n",
-                    static_cast<long long>(verifiedFrames), ScreenName(game.screen), game.score, game.lives,
-                    game.levelFrame, HashText(game.StateHash()).c_str());
+                    static_cast<long long>(verifiedFrames), ScreenName(game.flow.screen), game.run.score, game.run.lives,
+                    game.run.levelFrame, HashText(game.StateHash()).c_str());
         if (std::fflush(stdout) != 0) status = 1;
     }
     return status;

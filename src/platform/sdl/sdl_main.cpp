@@ -193,7 +193,7 @@ int RunSdl(int argc, char** argv, int displayDepth) {
         }
         if (!goesOn || (stats && !stats->FrameEnded(frame))) break;
     }
-    if (status == 0) status = game.exitStatus;
+    if (status == 0) status = game.flow.exitStatus;
     if (recordFile) {
         // A failure later in the game has been reported when it came; the
         // game went on unrecorded.
