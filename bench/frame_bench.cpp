@@ -17,9 +17,7 @@ struct Level {
     Level() {
         platform.recordDraws = false;
         game.Startup();
-        game.flow.titleActive = 0;
-        game.flow.levelActive = 1;
-        game.RunLevel();
+        game.Enter(Screen::Level);
     }
 };
 

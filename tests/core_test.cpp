@@ -210,7 +210,7 @@ TEST_F(StartupTest, RegistersLoadsAndOpensTheDisplay) {
     EXPECT_TRUE(platform->DisplayOpen());
     for (const AssetEntry& e : kAssetTable) EXPECT_FALSE(platform->OpenEmbedded(e.name).empty()) << e.name;
     EXPECT_EQ(g().assets.fruit->frames, 8);  // the ninth cell is not loaded
-    EXPECT_EQ(g().fontImage->frames, 60);
+    EXPECT_EQ(g().assets.font->frames, 60);
     EXPECT_EQ(g().assets.explosion->frames, 10);
     EXPECT_TRUE(g().assets.explosion->masked);
     EXPECT_TRUE(g().assets.explosion->filtered);
@@ -334,7 +334,7 @@ TEST_F(LevelLoopTest, ResetGameKeepsWhatCarriesOverBetweenGames) {
     g().run.lives = 0;
     g().boss.energy = 3;
     g().run.levelFrame = 7600;
-    g().RunLevel();
+    g().Enter(Screen::Level);
     EXPECT_EQ(g().run.score, 0);
     EXPECT_EQ(g().run.lives, 3);
     EXPECT_EQ(g().boss.energy, 10000);

@@ -16,10 +16,6 @@ namespace {
 constexpr const char* kEnemyPicture = "EnemyStrip01_wk3.png";
 constexpr const char* kBulletPicture = "Bombgfx.png";
 
-struct Point {
-    int x, y;
-};
-
 // A curve given as start, control 1, control 2, end (the textbook order).
 struct Curve {
     Point p0, p1, p2, p3;
@@ -45,9 +41,7 @@ protected:
     }
 
     TEnemy* OnCurve(std::uint8_t kind, const Curve& c, int frame = 0) {
-        // The creator takes the end point before the second control point.
-        return TEnemy::CreateOnPath(g(), 0, 0, kind, c.p0.x, c.p0.y, c.p1.x, c.p1.y, c.p3.x, c.p3.y, c.p2.x, c.p2.y,
-                                    frame);
+        return TEnemy::CreateOnPath(g(), 0, 0, kind, Path{c.p0, c.p1, c.p2, c.p3}, frame);
     }
 
     // An enemy that stays on one spot: every point of its curve is the same.
@@ -834,7 +828,7 @@ TEST_F(WaveScriptTable, OneRowOfWaves1And21HasAnotherControlPoint) {
 TEST_F(WaveScriptTable, NewGameRestartsFromFrameOne) {
     RunTo(700);
     ASSERT_FALSE(g().lists.enemyList.Empty());
-    g().RunLevel();
+    g().Enter(Screen::Level);
     g().flow.frameLeft = false;
     EXPECT_EQ(g().run.levelFrame, 0);
     const auto got = RunTo(130);

@@ -31,10 +31,7 @@ protected:
     // Puts the game into the first frame of a new level (the reset done), as
     // the level intro would.
     void StartLevel() {
-        game->flow.titleActive = 0;
-        game->flow.introActive = 0;
-        game->flow.levelActive = 1;
-        game->RunLevel();
+        game->Enter(Screen::Level);
         game->flow.frameLeft = false;
         platform->TakeFrame();
     }

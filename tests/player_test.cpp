@@ -512,7 +512,7 @@ TEST_F(DragonLife, ScoreStageRisesAtItsThresholdsAndNeverFalls) {
         DragonFrame();
         EXPECT_EQ(g().dragon.scoreStage, c.stage) << c.score;
     }
-    g().RunLevel();  // a new game starts again at 0
+    g().Enter(Screen::Level);  // a new game starts again at 0
     EXPECT_EQ(g().dragon.scoreStage, 0);
     g().run.score = 200000;  // several thresholds in one frame
     DragonFrame();

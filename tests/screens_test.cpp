@@ -185,9 +185,7 @@ TEST_F(ScreensTest, ConfirmByHeldJoypadButtonOrClick) {
     // The joypad is not flushed with the keys; a new title frame would confirm
     // again, so let go before coming back.
     platform->Input().joyButtons[2] = false;
-    g().flow.introActive = 0;
-    g().flow.titleActive = 1;
-    g().TitleScreen();
+    g().Enter(Screen::Title);
     platform->MouseClick(1);
     ASSERT_TRUE(Step());
     EXPECT_EQ(g().flow.screen, Screen::Intro);
@@ -412,7 +410,7 @@ TEST_F(ScreensTest, BestScoreFileCases) {
         scores.writes = 0;
         g().run.score = c.score;
         g().run.bestScore = 12345;  // whatever it was: it is read anew
-        g().GameOverScreen();
+        g().Enter(Screen::GameOver);
         EXPECT_EQ(g().run.bestScore, c.best) << c.what;
         EXPECT_EQ(ReadScoreFile(), c.after) << c.what;
         EXPECT_EQ(scores.writes, c.written ? 1 : 0) << c.what;
@@ -448,7 +446,7 @@ TEST_F(ScreensTest, ScoresDatThatIsADirectory) {
     std::filesystem::create_directory("Scores.dat");
     g().run.score = 300;
     ::testing::internal::CaptureStderr();
-    g().GameOverScreen();
+    g().Enter(Screen::GameOver);
     const std::string err = ::testing::internal::GetCapturedStderr();
     // Not a file that can be read: this game shows 0, nothing is written,
     // and one line says why.
@@ -509,9 +507,7 @@ TEST_F(ScreensTest, CreditsFromPStopMusicEmptyListsAndLeaveTheScoreAlone) {
 }
 
 TEST_F(ScreensTest, CreditsKeepKeysForTheTitleAndShowItInGrey) {
-    g().flow.levelActive = 0;
-    g().flow.creditsActive = 1;
-    g().CreditsScreen();
+    g().Enter(Screen::Credits);
     ASSERT_TRUE(Step());
     platform->TapKey(vk::Enter);
     platform->TapKey(vk::Esc);
@@ -532,9 +528,7 @@ TEST_F(ScreensTest, EscPressedAsTheLevelEndsLeavesTheCreditsAfterTheirFirstFrame
     PlayToLevel();
     ASSERT_TRUE(Step());
     g().boss.energy = 0;
-    g().flow.levelActive = 0;
-    g().flow.creditsActive = 1;
-    g().CreditsScreen();  // as the beaten boss does
+    g().Enter(Screen::Credits);  // as the beaten boss does
     platform->TapKey(vk::Esc);
     ASSERT_TRUE(Step());
     EXPECT_EQ(g().flow.screen, Screen::Title);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "enemies/path.h"
 #include "shell/fields.h"
 #include "shell/list.h"
 
@@ -50,9 +51,7 @@ public:
         v("ctrl2Y", &TEnemy::ctrl2Y, kUndumped, kUnhashed);
     }
 
-    // Note the order of the curve points: start, control 1, END, control 2.
-    static TEnemy* CreateOnPath(Game& g, float x, float y, std::uint8_t kind, int startX, int startY, int ctrl1X,
-                                int ctrl1Y, int endX, int endY, int ctrl2X, int ctrl2Y, int frame);
+    static TEnemy* CreateOnPath(Game& g, float x, float y, std::uint8_t kind, const Path& path, int frame);
     static TEnemy* CreateStraight(Game& g, float x, float y, std::uint8_t kind, float speed, int frame);
 
     void Update(Game& g);

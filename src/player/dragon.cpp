@@ -9,124 +9,143 @@ namespace {
 // Unsigned byte arithmetic: 0 - 1 wraps to 255.
 std::uint8_t Decrement(std::uint8_t v) { return static_cast<std::uint8_t>(v - 1); }
 
-}  // namespace
+using MakeShot = TPlayerShot* (*)(Game&, float, float, ShotColour);
 
-void Game::DragonPass() {
-    // 1. Draw with the values left by the previous frame. Body and wing turn
-    //    about their top-left corner.
-    pf.SetRotation(dragon.angle);
-    pf.SetColour(255, dragon.tintG, dragon.tintB);
-    pf.DrawImage(*assets.dragonStrip, dragon.frame, dragon.x, dragon.y);
-    pf.SetColour(255, 255, 255);
-    pf.DrawImage(*assets.wings, dragon.wingFrame, dragon.x, dragon.y);
-    pf.SetRotation(0.0f);
+// What each weapon fires while fire is held: a volley with a sound each time
+// the delay runs out (then set to `reload`), and a stream of flames every frame.
+struct WeaponKind {
+    std::uint8_t reload;
+    SoundId Assets::*sound;
+    MakeShot volley[3];
+    int flamesEachFrame;
+};
 
-    // 2. Wing flap, by the millisecond clock.
-    const std::uint32_t now = pf.Millis();
-    if (MillisSince(now, static_cast<std::uint32_t>(dragon.wingClock)) > dragon.wingDelay) {
-        dragon.wingClock = static_cast<std::int32_t>(now);
-        ++dragon.wingFrame;
-        if (dragon.wingFrame > 3) dragon.wingFrame = 0;
+constexpr WeaponKind kWeapons[] = {
+    // WeaponSingle
+    {8, &Assets::dragonFire, {TPlayerShot::CreateShot, nullptr, nullptr}, 0},
+    // WeaponStream: the sound keeps the volley's pace
+    {8, &Assets::dragonFire, {nullptr, nullptr, nullptr}, 10},
+    // WeaponTriple: up, ahead and down
+    {16, &Assets::dragonFire, {TPlayerShot::CreateShotUp, TPlayerShot::CreateShot, TPlayerShot::CreateShotDown}, 0},
+};
+
+// Drawn with the values left by the previous frame. Body and wing turn about
+// their top-left corner.
+void Draw(Game& g) {
+    const Dragon& d = g.dragon;
+    g.pf.SetRotation(d.angle);
+    g.pf.SetColour(255, d.tintG, d.tintB);
+    g.pf.DrawImage(*g.assets.dragonStrip, d.frame, d.x, d.y);
+    g.pf.SetColour(255, 255, 255);
+    g.pf.DrawImage(*g.assets.wings, d.wingFrame, d.x, d.y);
+    g.pf.SetRotation(0.0f);
+}
+
+// The wings flap by the millisecond clock.
+void Flap(Game& g) {
+    Dragon& d = g.dragon;
+    const std::uint32_t now = g.pf.Millis();
+    if (MillisSince(now, static_cast<std::uint32_t>(d.wingClock)) > d.wingDelay) {
+        d.wingClock = static_cast<std::int32_t>(now);
+        ++d.wingFrame;
+        if (d.wingFrame > 3) d.wingFrame = 0;
     }
+}
 
-    // 3. Fire: space or the joypad's second button.
-    if (pf.KeyDown(vk::Space) || pf.JoyButtonDown(1)) {
-        dragon.firing = 1;
-        dragon.shotColour = ShotColour{255, rng.Int(1, 200), 50};
-        const float mouthX = dragon.x + 14.0f;
-        const float mouthY = dragon.y + 10.0f;
-        switch (dragon.weapon) {
-            case WeaponSingle:
-                dragon.fireDelay = Decrement(dragon.fireDelay);
-                if (dragon.fireDelay == 0) {
-                    pf.PlaySound(assets.dragonFire);
-                    dragon.fireDelay = 8;
-                    TPlayerShot::CreateShot(*this, mouthX, mouthY, dragon.shotColour);
-                }
-                break;
-            case WeaponStream:
-                dragon.fireDelay = Decrement(dragon.fireDelay);
-                if (dragon.fireDelay == 0) {
-                    dragon.fireDelay = 8;
-                    pf.PlaySound(assets.dragonFire);
-                }
-                for (int i = 0; i < 10; ++i) TPlayerShot::CreateShot(*this, mouthX, mouthY, dragon.shotColour);
-                break;
-            case WeaponTriple:
-                dragon.fireDelay = Decrement(dragon.fireDelay);
-                if (dragon.fireDelay == 0) {
-                    pf.PlaySound(assets.dragonFire);
-                    dragon.fireDelay = 16;
-                    TPlayerShot::CreateShotUp(*this, mouthX, mouthY, dragon.shotColour);
-                    TPlayerShot::CreateShot(*this, mouthX, mouthY, dragon.shotColour);
-                    TPlayerShot::CreateShotDown(*this, mouthX, mouthY, dragon.shotColour);
-                }
-                break;
-        }
-    } else {
-        dragon.firing = 0;
+// Fire: space or the joypad's second button.
+void Breathe(Game& g) {
+    Dragon& d = g.dragon;
+    if (!(g.pf.KeyDown(vk::Space) || g.pf.JoyButtonDown(1))) {
+        d.firing = 0;
+        return;
     }
-
-    // 4. Steering: a joypad axis counts only when pushed all the way.
-    const float joyX = pf.JoyAxis(0);
-    const float joyY = pf.JoyAxis(1);
-    if (pf.KeyDown(vk::Right) || joyX == 1.0f) dragon.speedX += dragon.thrust;
-    if (pf.KeyDown(vk::Left) || joyX == -1.0f) dragon.speedX -= dragon.thrust;
-    if (pf.KeyDown(vk::Up) || joyY == -1.0f) dragon.speedY -= dragon.thrust;
-    if (pf.KeyDown(vk::Down) || joyY == 1.0f) dragon.speedY += dragon.thrust;
-
-    // 5. Mouth open while fire is held.
-    dragon.frame = dragon.firing == 1 ? 1 : 0;
-
-    // 6. Motion, damping and the screen bounds (the speeds are kept).
-    dragon.x += dragon.speedX;
-    dragon.y += dragon.speedY;
-    dragon.speedX *= 0.91f;
-    dragon.speedY *= 0.91f;
-    if (dragon.x >= 296.0f) dragon.x = 296.0f;
-    if (!(dragon.x > 0.0f)) dragon.x = 0.0f;
-    if (dragon.y >= 192.0f) dragon.y = 192.0f;
-    if (!(dragon.y > 0.0f)) dragon.y = 0.0f;
-
-    // 7. The red flash of a hit fades.
-    if (dragon.tintG <= 254) ++dragon.tintG;
-    if (dragon.tintB <= 254) ++dragon.tintB;
-
-    // 8. Out of lives.
-    if (run.lives <= -1) {
-        run.lives = -1;
-        dragon.dead = 1;
+    d.firing = 1;
+    d.shotColour = ShotColour{255, g.rng.Int(1, 200), 50};
+    const float mouthX = d.x + 14.0f;
+    const float mouthY = d.y + 10.0f;
+    const WeaponKind& w = kWeapons[d.weapon];
+    d.fireDelay = Decrement(d.fireDelay);
+    if (d.fireDelay == 0) {
+        g.pf.PlaySound(g.assets.*w.sound);
+        d.fireDelay = w.reload;
+        for (const MakeShot make : w.volley)
+            if (make) make(g, mouthX, mouthY, d.shotColour);
     }
+    for (int i = 0; i < w.flamesEachFrame; ++i) TPlayerShot::CreateShot(g, mouthX, mouthY, d.shotColour);
+}
 
-    // 9. The death fall: up at first, then down, spinning ever faster, until
-    //    the dragon drops out at the bottom and the game is over.
-    if (dragon.dead == 1) {
-        dragon.firing = 0;
-        dragon.thrust = 0.0f;
-        dragon.hit = 1;
-        dragon.angle += dragon.spin;
-        dragon.spin += 1.0f;
-        dragon.y -= dragon.fallSpeed;
-        dragon.fallSpeed -= 0.15f;
-        if (dragon.y >= 195.0f) {
-            flow.levelActive = 0;
-            flow.gameOverActive = 1;
-            GameOverScreen();
-            return;
-        }
+void Steer(Game& g) {
+    Dragon& d = g.dragon;
+    // A joypad axis counts only when pushed all the way.
+    const float joyX = g.pf.JoyAxis(0);
+    const float joyY = g.pf.JoyAxis(1);
+    if (g.pf.KeyDown(vk::Right) || joyX == 1.0f) d.speedX += d.thrust;
+    if (g.pf.KeyDown(vk::Left) || joyX == -1.0f) d.speedX -= d.thrust;
+    if (g.pf.KeyDown(vk::Up) || joyY == -1.0f) d.speedY -= d.thrust;
+    if (g.pf.KeyDown(vk::Down) || joyY == 1.0f) d.speedY += d.thrust;
+
+    // Mouth open while fire is held.
+    d.frame = d.firing == 1 ? 1 : 0;
+
+    // Motion, damping and the screen bounds (the speeds are kept).
+    d.x += d.speedX;
+    d.y += d.speedY;
+    d.speedX *= 0.91f;
+    d.speedY *= 0.91f;
+    if (d.x >= 296.0f) d.x = 296.0f;
+    if (!(d.x > 0.0f)) d.x = 0.0f;
+    if (d.y >= 192.0f) d.y = 192.0f;
+    if (!(d.y > 0.0f)) d.y = 0.0f;
+
+    // The red flash of a hit fades.
+    if (d.tintG <= 254) ++d.tintG;
+    if (d.tintB <= 254) ++d.tintB;
+}
+
+// Out of lives, the dragon falls: up at first, then down, spinning ever
+// faster, until it drops out at the bottom and the game is over. True then.
+bool Fall(Game& g) {
+    Dragon& d = g.dragon;
+    if (g.run.lives <= -1) {
+        g.run.lives = -1;
+        d.dead = 1;
     }
+    if (d.dead != 1) return false;
+    d.firing = 0;
+    d.thrust = 0.0f;
+    d.hit = 1;
+    d.angle += d.spin;
+    d.spin += 1.0f;
+    d.y -= d.fallSpeed;
+    d.fallSpeed -= 0.15f;
+    if (d.y < 195.0f) return false;
+    g.Enter(Screen::GameOver);
+    return true;
+}
 
-    // 10. Score stage: each threshold the score reaches sets its stage on its
-    //     own, in rising order. Nothing resets it below the first threshold, so
-    //     a score that drops under 40000 keeps its stage; one that drops back
-    //     between two thresholds (a lemon at 120000) takes the lower stage.
+// Each threshold the score reaches sets its stage on its own, in rising
+// order. Nothing resets it below the first threshold, so a score that drops
+// under 40000 keeps its stage; one that drops back between two thresholds (a
+// lemon at 120000) takes the lower stage.
+void Stage(Game& g) {
     struct Threshold {
         std::int32_t score;
         std::uint8_t stage;
     };
     static constexpr Threshold kStages[] = {{40000, 1}, {80000, 2}, {120000, 3}, {160000, 4}};
     for (const Threshold& t : kStages)
-        if (run.score >= t.score) dragon.scoreStage = t.stage;
+        if (g.run.score >= t.score) g.dragon.scoreStage = t.stage;
+}
+
+}  // namespace
+
+void Game::DragonPass() {
+    Draw(*this);
+    Flap(*this);
+    Breathe(*this);
+    Steer(*this);
+    if (Fall(*this)) return;
+    Stage(*this);
 }
 
 void Game::ApplyPendingDragonHit() {

@@ -25,6 +25,19 @@ struct Flow {
     PlaybackId titleMusicChannel = 0, gameMusicChannel = 0;
     std::int32_t introFrames = 0;
 
+    // The flag of each screen but the end, which has none.
+    void SetActive(Screen s, int on) {
+        switch (s) {
+            case Screen::Title: titleActive = static_cast<std::uint8_t>(on); break;
+            case Screen::Options: optionsActive = static_cast<std::uint8_t>(on); break;
+            case Screen::Intro: introActive = on; break;
+            case Screen::Level: levelActive = static_cast<std::uint8_t>(on); break;
+            case Screen::GameOver: gameOverActive = static_cast<std::uint8_t>(on); break;
+            case Screen::Credits: creditsActive = on; break;
+            case Screen::Exit: break;
+        }
+    }
+
     template <class V>
     static void Fields(V&& v) {
         v("screen", &Flow::screen, kUndumped, 0);

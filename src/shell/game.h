@@ -12,6 +12,7 @@
 #include "platform/random.h"
 #include "player/dragon.h"
 #include "shell/flow.h"
+#include "shell/level_def.h"
 #include "shell/lists.h"
 
 namespace zavok {
@@ -44,14 +45,21 @@ struct Assets {
     const Picture* bomb = nullptr;
     const Picture* items = nullptr;
     const Picture* fruit = nullptr;
+    const Picture* font = nullptr;  // the bitmap font: one cell a character from the space on
     SoundId inGameMusic = -1, introMusic = -1;
     SoundId bubbles = -1, fruitSnd = -1, warp = -1, dragonFire = -1, bossHit = -1, dragonHitSnd = -1,
             exploSnd = -1, itemSnd = -1;
 };
 
-// The embedded files, in the order they are registered at start-up.
+// One picture or sound, and how it is loaded: a sound (music loops) or a
+// picture cut into `frames` cells of cellW x cellH (0: the whole picture).
 struct AssetEntry {
     const char* name;
+    SoundId Assets::*sound = nullptr;
+    bool looping = false;
+    const Picture* Assets::*picture = nullptr;
+    int cellW = 0, cellH = 0, frames = 1;
+    bool masking = false, filtering = false;
 };
 extern const AssetEntry kAssetTable[25];
 
@@ -69,8 +77,8 @@ public:
 
     Platform& pf;
     GameOptions options;
+    const LevelDef& level;
     Assets assets;
-    const Picture* fontImage = nullptr;
     Random rng;
 
     // ---- the state, by owner ----
@@ -98,22 +106,26 @@ public:
     }
 
     // ---- shell (src/shell) ----
-    void TitleScreen();       // enter the title screen
-    void OptionsScreen();     // enter the options screen
-    void LevelIntroScreen();  // enter the level intro
-    void RunLevel();          // enter the level: the new-game reset
-    void GameOverScreen();    // enter the game-over screen
-    void CreditsScreen();     // enter the credits
+    // Leaves the current screen for `to`: the screens' flags, the entry
+    // actions of `to`, and nothing more of the current frame runs (no flip).
+    // The end of the program leaves the flags as they are.
+    void Enter(Screen to);
     void TitleFrame();
     void OptionsFrame();
     void IntroFrame();
     void LevelFrame();
+    // The level frame's own passes.
+    void LevelFrameBegins();
+    void BossPass();
+    void StartMessages();
+    void ShotPass();
+    void LevelKeys();
+    void LevelFrameEnds();
     void GameOverFrame();
     void CreditsFrame();
     void ResetGame();
     void EmptyLists();  // enemies, shots, explosions, bullets, fruit, items
     void SettleBestScore();
-    void LoadBitmapFont(const char* name, int cellW, int cellH, int firstCell, int count);
     void DrawBitmapText(const std::string& text, int x, int y, int step);
     void DrawHud();
     void DrawScanlines(float alpha);

@@ -5,12 +5,6 @@
 
 namespace zavok {
 
-void Game::RunLevel() {
-    flow.screen = Screen::Level;
-    flow.frameLeft = true;
-    ResetGame();
-}
-
 namespace {
 
 template <typename T>
@@ -32,25 +26,38 @@ void Game::ResetGame() {
             if (marks & kNewGame) Renew(owner.*member, start.*member);
         });
     });
-    boss.energy = 10000;
+    boss.energy = level.bossEnergy;
     dragon.wingClock = static_cast<std::int32_t>(pf.Millis());
     run.levelStartMs = static_cast<std::int32_t>(pf.Millis());
 }
 
 void Game::LevelFrame() {
+    // The passes of one level frame, in order. The dragon's fall, a shot that
+    // beats the boss and the keys at the end leave the level: nothing after
+    // the pass that left it runs, not even the flip.
+    static constexpr void (Game::*kPasses[])() = {
+        &Game::LevelFrameBegins, &Game::SceneryPass,    &Game::EnemyPass,   &Game::EnemyBulletPass,
+        &Game::ItemPass,         &Game::DragonPass,     &Game::FruitPass,   &Game::BossPass,
+        &Game::WaveScript,       &Game::StartMessages,  &Game::ShotPass,    &Game::ExplosionPass,
+        &Game::DrawHud,          &Game::LevelKeys,      &Game::LevelFrameEnds,
+    };
+    for (const auto pass : kPasses) {
+        (this->*pass)();
+        if (flow.frameLeft) return;
+    }
+}
+
+void Game::LevelFrameBegins() {
     pf.WaitFrameTimer();
     pf.Clear();
     pf.SetBlend(Blend::Alpha);
-    SceneryPass();
-    EnemyPass();
-    EnemyBulletPass();
-    ItemPass();
-    DragonPass();
-    if (flow.frameLeft) return;  // the dragon's fall ended: game over
-    FruitPass();
-    if (run.levelFrame >= 7500) BossUpdate();
-    WaveScript();
+}
 
+void Game::BossPass() {
+    if (run.levelFrame >= level.bossFrom) BossUpdate();
+}
+
+void Game::StartMessages() {
     pf.SetColour(255, 230, 230);
     // The clock is read anew for each test, so both messages can show in the
     // frame that crosses the 2000 ms mark.
@@ -59,25 +66,17 @@ void Game::LevelFrame() {
     if (sinceStart() >= 2000 && sinceStart() <= 3000) DrawBitmapText("GO <<", 60, 90, 16);
     pf.SetColour(255, 255, 255);
     pf.SetAlpha(1.0f);
-
-    PlayerShotPass(lists.playerShotList);
-    if (flow.frameLeft) return;  // the boss was beaten: credits
-    ExplosionPass();
-    DrawHud();
-
-    if (pf.KeyDown(vk::P)) {
-        flow.levelActive = 0;
-        flow.creditsActive = 1;
-        CreditsScreen();
-        return;
-    }
-    if (pf.KeyPressed(vk::Esc)) {
-        flow.levelActive = 0;
-        flow.gameOverActive = 1;
-        GameOverScreen();
-        return;
-    }
-    pf.Flip();
 }
+
+void Game::ShotPass() { PlayerShotPass(lists.playerShotList); }
+
+void Game::LevelKeys() {
+    if (pf.KeyDown(vk::P))
+        Enter(Screen::Credits);
+    else if (pf.KeyPressed(vk::Esc))
+        Enter(Screen::GameOver);
+}
+
+void Game::LevelFrameEnds() { pf.Flip(); }
 
 }  // namespace zavok

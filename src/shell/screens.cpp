@@ -29,14 +29,44 @@ constexpr const char* kCreditLines[10] = {
 
 }  // namespace
 
-// ---- title ----
-
-void Game::TitleScreen() {
-    // The title music starts afresh on every entry.
-    flow.titleMusicChannel = pf.PlaySound(assets.introMusic);
-    flow.screen = Screen::Title;
+void Game::Enter(Screen to) {
+    if (to != Screen::Exit) {
+        flow.SetActive(flow.screen, 0);
+        flow.SetActive(to, 1);
+    }
+    switch (to) {
+        case Screen::Title:
+            // The title music starts afresh on every entry.
+            flow.titleMusicChannel = pf.PlaySound(assets.introMusic);
+            break;
+        case Screen::Options: pf.StopPlayback(flow.titleMusicChannel); break;
+        case Screen::Intro:
+            pf.StopPlayback(flow.titleMusicChannel);
+            pf.PlaySound(assets.bubbles);
+            flow.introFrames = 0;
+            break;
+        case Screen::Level:
+            flow.gameMusicChannel = pf.PlaySound(assets.inGameMusic);
+            ResetGame();
+            break;
+        case Screen::GameOver:
+            // Only a Space pressed while GAME OVER shows leaves it.
+            pf.FlushKeys();
+            EmptyLists();
+            pf.StopPlayback(flow.gameMusicChannel);
+            SettleBestScore();
+            break;
+        case Screen::Credits:
+            pf.StopPlayback(flow.gameMusicChannel);
+            EmptyLists();
+            break;
+        case Screen::Exit: flow.exitStatus = 0; break;
+    }
+    flow.screen = to;
     flow.frameLeft = true;
 }
+
+// ---- title ----
 
 void Game::TitleFrame() {
     pf.WaitFrameTimer();
@@ -61,25 +91,18 @@ void Game::TitleFrame() {
     if (pf.KeyPressed(vk::Enter) || pf.JoyButtonDown(2) || pf.MousePressed(1)) {
         if (flow.titleChoice == 0) {
             pf.FlushKeys();
-            flow.titleActive = 0;
-            pf.StopPlayback(flow.titleMusicChannel);
-            flow.introActive = 1;
-            LevelIntroScreen();
+            Enter(Screen::Intro);
             return;
         }
         if (flow.titleChoice == 1) {
             pf.FlushKeys();
-            flow.titleActive = 0;
-            flow.optionsActive = 1;
-            OptionsScreen();  // the music plays on until the options screen stops it
+            Enter(Screen::Options);  // the music plays on until the options screen stops it
             return;
         }
     }
 
     if (pf.KeyPressed(vk::Esc)) {
-        flow.screen = Screen::Exit;
-        flow.exitStatus = 0;
-        flow.frameLeft = true;
+        Enter(Screen::Exit);
         return;
     }
 
@@ -92,12 +115,6 @@ void Game::TitleFrame() {
 }
 
 // ---- options ----
-
-void Game::OptionsScreen() {
-    pf.StopPlayback(flow.titleMusicChannel);
-    flow.screen = Screen::Options;
-    flow.frameLeft = true;
-}
 
 void Game::OptionsFrame() {
     pf.Clear();
@@ -122,17 +139,13 @@ void Game::OptionsFrame() {
         if (flow.optionsChoice == 0) {
             pf.FlushKeys();
             flow.useKeyboard = 1;
-            flow.optionsActive = 0;
-            flow.titleActive = 1;
-            TitleScreen();
+            Enter(Screen::Title);
             return;
         }
         if (flow.optionsChoice == 1) {
             pf.FlushKeys();
             flow.useJoypad = 1;
-            flow.optionsActive = 0;
-            flow.titleActive = 1;
-            TitleScreen();
+            Enter(Screen::Title);
             return;
         }
     }
@@ -143,24 +156,14 @@ void Game::OptionsFrame() {
 
 // ---- level intro ----
 
-void Game::LevelIntroScreen() {
-    pf.PlaySound(assets.bubbles);
-    flow.introFrames = 0;
-    flow.screen = Screen::Intro;
-    flow.frameLeft = true;
-}
-
 void Game::IntroFrame() {
     pf.Clear();
-    DrawBitmapText("LEVEL 1", 60, 120, 16);  // in the colour in force
+    DrawBitmapText(level.introText, 60, 120, 16);  // in the colour in force
     ++flow.introFrames;
     if (flow.introFrames >= 150) {
         // The 150th frame is drawn but never shown: the level starts here.
-        flow.introActive = 0;
-        flow.levelActive = 1;
         pf.FlushKeys();
-        flow.gameMusicChannel = pf.PlaySound(assets.inGameMusic);
-        RunLevel();
+        Enter(Screen::Level);
         return;
     }
     DrawScanlines(0.3f);
@@ -168,16 +171,6 @@ void Game::IntroFrame() {
 }
 
 // ---- game over ----
-
-void Game::GameOverScreen() {
-    // Only a Space pressed while GAME OVER shows leaves it.
-    pf.FlushKeys();
-    EmptyLists();
-    pf.StopPlayback(flow.gameMusicChannel);
-    SettleBestScore();
-    flow.screen = Screen::GameOver;
-    flow.frameLeft = true;
-}
 
 void Game::GameOverFrame() {
     pf.Clear();
@@ -194,23 +187,14 @@ void Game::GameOverFrame() {
     DrawScanlines(0.3f);
 
     if (pf.KeyPressed(vk::Space)) {
-        flow.gameOverActive = 0;
         pf.FlushKeys();
-        flow.titleActive = 1;
-        TitleScreen();
+        Enter(Screen::Title);
         return;
     }
     pf.Flip();
 }
 
 // ---- credits ----
-
-void Game::CreditsScreen() {
-    pf.StopPlayback(flow.gameMusicChannel);
-    EmptyLists();
-    flow.screen = Screen::Credits;
-    flow.frameLeft = true;
-}
 
 void Game::CreditsFrame() {
     pf.Clear();
@@ -223,9 +207,7 @@ void Game::CreditsFrame() {
 
     // The keys are not flushed: what was pressed here still counts on the title.
     if (pf.KeyPressed(vk::Esc)) {
-        flow.creditsActive = 0;
-        flow.titleActive = 1;
-        TitleScreen();
+        Enter(Screen::Title);
         return;
     }
     pf.Flip();

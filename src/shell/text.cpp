@@ -7,17 +7,13 @@
 
 namespace zavok {
 
-void Game::LoadBitmapFont(const char* name, int cellW, int cellH, int firstCell, int count) {
-    fontImage = pf.LoadPicture(name, cellW, cellH, firstCell, count, false, false);
-}
-
 void Game::DrawBitmapText(const std::string& text, int x, int y, int step) {
     for (const char ch : text) {
         const int c = static_cast<unsigned char>(ch);
         pf.SetScale(0.5f, 0.5f);
         // Characters without a cell (below the space or past "[") leave a gap.
-        if (fontImage && c >= 32 && c - 32 < fontImage->frames)
-            pf.DrawImage(*fontImage, c - 32, static_cast<float>(x), static_cast<float>(y));
+        if (assets.font && c >= 32 && c - 32 < assets.font->frames)
+            pf.DrawImage(*assets.font, c - 32, static_cast<float>(x), static_cast<float>(y));
         pf.SetScale(1.0f, 1.0f);
         x += step;
     }
@@ -45,13 +41,13 @@ void Game::DrawScanlines(float alpha) {
 }
 
 void Game::DrawHud() {
-    if (run.levelFrame >= 7500) {
+    if (run.levelFrame >= level.bossFrom) {
+        // Five steps, one for each fifth of the energy the boss starts with;
+        // energy out of that range leaves the step as it was.
         const std::int32_t e = boss.energy;
-        if (e > 8000 && e <= 10000) boss.gaugeStep = 5;
-        if (e > 6000 && e <= 8000) boss.gaugeStep = 4;
-        if (e > 4000 && e <= 6000) boss.gaugeStep = 3;
-        if (e > 2000 && e <= 4000) boss.gaugeStep = 2;
-        if (e > 0 && e <= 2000) boss.gaugeStep = 1;
+        const std::int32_t fifth = level.bossEnergy / 5;
+        for (std::int32_t step = 1; step <= 5; ++step)
+            if (e > (step - 1) * fifth && e <= step * fifth) boss.gaugeStep = step;
         if (e == 0) boss.gaugeStep = 0;
         pf.SetColour(0, 0, 255);
         const float width = boss.gaugeStep == 0 ? 1.0f : static_cast<float>(20 * boss.gaugeStep);
