@@ -853,3 +853,48 @@ TEST_F(WaveScriptTable, CreatedInTheLevelLoopAndFirstMovedNextFrame) {
 
 }  // namespace
 }  // namespace zavok
+
+namespace zavok {
+namespace {
+
+// Waves expand into rows in the order of their frames; rows that share a
+// frame keep the order of their waves.
+TEST(Waves, ExpandInFrameOrderKeepingTheWavesOrder) {
+    const Path p{{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    const std::vector<SpawnRow> rows = Expand({
+        OtherCtrl1At(PathWave(1, p, 0, Every(100, 200, 50)), 150, {-100, 3}),
+        ItemAt(100, 380.0f, 2),
+        StraightWave(10, 360.0f, 60.0f, 1.0f, 1, Every(50, 150, 50, {100}), 20.0f),
+    });
+    struct Want {
+        std::int32_t frame;
+        Spawn creator;
+        int kind;
+        float x;
+        int ctrl1X;
+    } want[] = {
+        {50, Spawn::Straight, 10, 360.0f, 0}, {100, Spawn::Path, 1, 0.0f, 3},
+        {100, Spawn::Item, 2, 380.0f, 0},     {150, Spawn::Path, 1, 0.0f, -100},
+        {150, Spawn::Straight, 10, 380.0f, 0}, {200, Spawn::Path, 1, 0.0f, 3},
+    };
+    ASSERT_EQ(rows.size(), std::size(want));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].frame, want[i].frame);
+        EXPECT_EQ(rows[i].creator, want[i].creator);
+        EXPECT_EQ(rows[i].kind, want[i].kind);
+        EXPECT_EQ(rows[i].x, want[i].x);
+        EXPECT_EQ(rows[i].path.ctrl1.x, want[i].ctrl1X);
+    }
+    EXPECT_EQ(rows[1].path.end.x, 7);  // the path is kept in the curve's order
+}
+
+TEST(Waves, TheFirstLevelHasItsTwoHundredAndSixRows) {
+    const std::vector<SpawnRow>& rows = LevelOne().timetable;
+    EXPECT_EQ(rows.size(), 206u);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(),
+                               [](const SpawnRow& a, const SpawnRow& b) { return a.frame < b.frame; }));
+}
+
+}  // namespace
+}  // namespace zavok

@@ -13,11 +13,6 @@
 namespace zavok::testing {
 namespace {
 
-template <typename T>
-struct IsList : std::false_type {};
-template <typename T>
-struct IsList<ObjectList<T>> : std::true_type {};
-
 // Changes a field to some other value.
 template <typename T>
 void Nudge(T& v) {
@@ -29,7 +24,7 @@ void Nudge(T& v) {
         v = static_cast<T>(v + 1);
     } else if constexpr (std::is_same_v<T, ShotColour>) {
         v.g += 1;
-    } else if constexpr (IsList<T>::value) {
+    } else if constexpr (IsObjectList<T>::value) {
         using Entry = std::remove_pointer_t<decltype(v.First())>;
         (new Entry)->AddTo(v);
     } else {
@@ -105,7 +100,7 @@ TEST_F(StateFields, ANewGameSetsBackEveryFieldMarkedForIt) {
         Owner::Fields([&](const char* key, auto member, unsigned marks, int) {
             if (!(marks & kNewGame)) return;
             using T = std::decay_t<decltype(owner.*member)>;
-            if constexpr (IsList<T>::value) {
+            if constexpr (IsObjectList<T>::value) {
                 EXPECT_TRUE((owner.*member).Empty()) << key;
             } else if constexpr (std::is_same_v<T, ShotColour>) {
                 EXPECT_EQ((owner.*member).g, (start.*member).g) << key;

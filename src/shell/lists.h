@@ -1,6 +1,7 @@
 // The six lists of things in flight, and the clock of the explosions' frames.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "enemies/bullet.h"
 #include "enemies/enemy.h"
@@ -22,6 +23,14 @@ struct Lists {
     ObjectList<TItem> itemList;
     std::int32_t explosionClock = 0;  // set from the clock at start-up
     std::int32_t explosionDelay = 25;
+
+    // Calls `f` on each of the six lists, in their order here.
+    template <class F>
+    void ForEachList(F&& f) {
+        Fields([&](const char*, auto member, unsigned, int) {
+            if constexpr (IsObjectList<std::decay_t<decltype(this->*member)>>::value) f(this->*member);
+        });
+    }
 
     // A new game empties every list. The explosions' frames follow the
     // millisecond clock, so neither they nor their clock are hashed.

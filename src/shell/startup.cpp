@@ -108,21 +108,11 @@ bool Game::Step() {
 }
 
 void Game::CollectRemoved() {
-    lists.enemyList.Collect();
-    lists.enemyBulletList.Collect();
-    lists.playerShotList.Collect();
-    lists.explosionList.Collect();
-    lists.fruitList.Collect();
-    lists.itemList.Collect();
+    lists.ForEachList([](auto& list) { list.Collect(); });
 }
 
 void Game::EmptyLists() {
-    lists.enemyList.Clear();
-    lists.playerShotList.Clear();
-    lists.explosionList.Clear();
-    lists.enemyBulletList.Clear();
-    lists.fruitList.Clear();
-    lists.itemList.Clear();
+    lists.ForEachList([](auto& list) { list.Clear(); });
 }
 
 bool Game::TouchesDragon(const Picture& p, int frame, float x, float y) const {
