@@ -17,9 +17,7 @@ struct Level {
     Level() {
         platform.recordDraws = false;
         game.Startup(game.pf.Millis());
-        game.titleActive = 0;
-        game.levelActive = 1;
-        game.RunLevel();
+        game.Enter(Screen::Level);
     }
 };
 
@@ -46,22 +44,22 @@ template <Pass P>
 void RunShotPass(benchmark::State& state, Level& l, bool record) {
     Game& g = l.game;
     l.platform.recordDraws = record;
-    g.frameLeft = false;  // the pass stops when a frame is abandoned
-    const std::size_t shots = g.playerShotList.Size();
+    g.flow.frameLeft = false;  // the pass stops when a frame is abandoned
+    const std::size_t shots = g.lists.playerShotList.Size();
     for (auto _ : state) {
         if (P == Pass::Game) {
-            g.PlayerShotPass(g.playerShotList);
+            g.PlayerShotPass(g.lists.playerShotList);
         } else {
             // Every shot against every enemy, as the update alone does it.
-            g.playerShotList.Walk([&](TPlayerShot& s) {
+            g.lists.playerShotList.Walk([&](TPlayerShot& s) {
                 s.Update(g);
                 return true;
             });
         }
         if (record) l.platform.TakeFrame();
-        benchmark::DoNotOptimize(g.score);
+        benchmark::DoNotOptimize(g.run.score);
     }
-    if (g.playerShotList.Size() != shots) state.SkipWithError("a shot was lost");
+    if (g.lists.playerShotList.Size() != shots) state.SkipWithError("a shot was lost");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(shots));
 }
 
@@ -104,7 +102,7 @@ void ShotsAmongEnemies(benchmark::State& state) {
     while (at.size() < static_cast<std::size_t>(state.range(0))) {
         const int x = r.Int(150, 299), y = r.Int(0, 230);
         bool near = false, touching = false;
-        g.enemyList.ForEach([&](const TEnemy& e) {
+        g.lists.enemyList.ForEach([&](const TEnemy& e) {
             const int ex = TruncToInt(e.x), ey = TruncToInt(e.y);
             near |= x < ex + enemy.cellW && ex < x + spark.cellW && y < ey + enemy.cellH && ey < y + spark.cellH;
             touching |= Overlap(spark, 0, x, y, enemy, 0, ex, ey);
@@ -113,10 +111,10 @@ void ShotsAmongEnemies(benchmark::State& state) {
     }
     for (const auto& [x, y] : at) TPlayerShot::CreateShot(g, x, y, ShotColour{255, 100, 50});
     l.platform.recordDraws = false;
-    g.frameLeft = false;
+    g.flow.frameLeft = false;
     const auto putBack = [&] {
         std::size_t i = 0;
-        g.playerShotList.Walk([&](TPlayerShot& s) {
+        g.lists.playerShotList.Walk([&](TPlayerShot& s) {
             s.x = at[i].first;
             s.y = at[i].second;
             s.dx = -0.15f;  // the update adds 0.15: the flame stays where it is
@@ -129,16 +127,16 @@ void ShotsAmongEnemies(benchmark::State& state) {
         putBack();
         state.ResumeTiming();
         if (P == Pass::Game) {
-            g.PlayerShotPass(g.playerShotList);
+            g.PlayerShotPass(g.lists.playerShotList);
         } else {
-            g.playerShotList.Walk([&](TPlayerShot& s) {
+            g.lists.playerShotList.Walk([&](TPlayerShot& s) {
                 s.Update(g);
                 return true;
             });
         }
-        benchmark::DoNotOptimize(g.score);
+        benchmark::DoNotOptimize(g.run.score);
     }
-    if (g.score != 0 || g.playerShotList.Size() != at.size()) state.SkipWithError("a flame touched an enemy");
+    if (g.run.score != 0 || g.lists.playerShotList.Size() != at.size()) state.SkipWithError("a flame touched an enemy");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 void BM_PlayerShotPassAmongEnemies(benchmark::State& s) { ShotsAmongEnemies<Pass::Game, false>(s); }
@@ -156,18 +154,18 @@ BENCHMARK(BM_PlayerShotPassNearEnemiesPlainLoop)->Arg(1000)->Arg(5000)->Unit(ben
 void BM_LevelFrameBusiest(benchmark::State& state) {
     Level l;
     Game& g = l.game;
-    g.dragonWeapon = WeaponTriple;
-    g.lives = 1000000;  // keep it alive through the stretch
+    g.dragon.weapon = WeaponTriple;
+    g.run.lives = 1000000;  // keep it alive through the stretch
     l.platform.KeyEvent(vk::Space, true);
-    while (g.levelFrame < 6200) g.Step(g.pf.TakeInput());
+    while (g.run.levelFrame < 6200) g.Step(g.pf.TakeInput());
     for (auto _ : state) {
-        if (!g.Step(g.pf.TakeInput()) || g.screen != Screen::Level) {
+        if (!g.Step(g.pf.TakeInput()) || g.flow.screen != Screen::Level) {
             state.SkipWithError("left the level");
             break;
         }
     }
-    state.counters["enemies"] = static_cast<double>(g.enemyList.Size());
-    state.counters["shots"] = static_cast<double>(g.playerShotList.Size());
+    state.counters["enemies"] = static_cast<double>(g.lists.enemyList.Size());
+    state.counters["shots"] = static_cast<double>(g.lists.playerShotList.Size());
 }
 BENCHMARK(BM_LevelFrameBusiest)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 

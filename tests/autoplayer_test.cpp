@@ -79,7 +79,7 @@ protected:
                 ++hashesChecked;
             }
         }
-        screen = game.screen;
+        screen = game.flow.screen;
         return game.StateHash();
     }
 
@@ -152,7 +152,7 @@ TEST_F(AutoplayerTest, SendsOnlyChangesOfTheKeysItHolds) {
             if (held.count(vk::Left) && held.count(vk::Right)) ++opposite;
             if (held.count(vk::Up) && held.count(vk::Down)) ++opposite;
             // Leaving the level flushes the keys: start again from nothing.
-            if (g.screen != Screen::Level) held.clear();
+            if (g.flow.screen != Screen::Level) held.clear();
         });
         EXPECT_EQ(faults, 0);
         EXPECT_EQ(opposite, 0);

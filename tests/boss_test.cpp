@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         StartLevel();
-        g().dragonX = -500;
-        g().dragonY = -500;
+        g().dragon.x = -500;
+        g().dragon.y = -500;
     }
 
     // A seed from which the game's generator first gives `direction` for a
@@ -37,15 +37,15 @@ protected:
 
     // Holds the boss still in the middle, inside a long run.
     void Still() {
-        g().bossX = 144;
-        g().bossY = 104;
-        g().bossStepX = g().bossStepY = 0;
-        g().bossRunLeft = 100000;
+        g().boss.x = 144;
+        g().boss.y = 104;
+        g().boss.stepX = g().boss.stepY = 0;
+        g().boss.runLeft = 100000;
     }
 
     std::vector<const TEnemyBullet*> Bullets() const {
         std::vector<const TEnemyBullet*> v;
-        game->enemyBulletList.ForEach([&](const TEnemyBullet& b) { v.push_back(&b); });
+        game->lists.enemyBulletList.ForEach([&](const TEnemyBullet& b) { v.push_back(&b); });
         return v;
     }
 };
@@ -53,25 +53,25 @@ protected:
 using BossRun = BossFixture;
 
 TEST_F(BossRun, FirstBossFrameStartsARunFromTheMiddleAlmostInvisible) {
-    g().levelFrame = 7499;
+    g().run.levelFrame = 7499;
     ASSERT_TRUE(Step());  // one frame before the boss phase: no boss
     EXPECT_TRUE(ImageDraws(kBossPicture).empty());
-    EXPECT_EQ(g().levelFrame, 7500);
+    EXPECT_EQ(g().run.levelFrame, 7500);
 
     ASSERT_TRUE(Step());
     const auto draws = ImageDraws(kBossPicture);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].frame, 0);
-    EXPECT_EQ(draws[0].x, static_cast<float>(144 + g().bossStepX));
-    EXPECT_EQ(draws[0].y, static_cast<float>(104 + g().bossStepY));
-    EXPECT_LE(std::abs(g().bossStepX), 2);
-    EXPECT_LE(std::abs(g().bossStepY), 2);
+    EXPECT_EQ(draws[0].x, static_cast<float>(144 + g().boss.stepX));
+    EXPECT_EQ(draws[0].y, static_cast<float>(104 + g().boss.stepY));
+    EXPECT_LE(std::abs(g().boss.stepX), 2);
+    EXPECT_LE(std::abs(g().boss.stepY), 2);
     EXPECT_EQ(draws[0].state.alpha, 0.01f);
     EXPECT_EQ(draws[0].state.r + draws[0].state.g + draws[0].state.b, 765);
-    EXPECT_GE(g().bossRunLeft, 10);  // the frame of the draw counts
-    EXPECT_LE(g().bossRunLeft, 40);
-    EXPECT_EQ(g().bossSweep, 15);
-    EXPECT_EQ(g().bossAlpha, 0.01f);
+    EXPECT_GE(g().boss.runLeft, 10);  // the frame of the draw counts
+    EXPECT_LE(g().boss.runLeft, 40);
+    EXPECT_EQ(g().boss.sweep, 15);
+    EXPECT_EQ(g().boss.alpha, 0.01f);
 }
 
 TEST_F(BossRun, StepsAreTwoAlongTheAxesAndAtMostOneOtherwise) {
@@ -83,13 +83,13 @@ TEST_F(BossRun, StepsAreTwoAlongTheAxesAndAtMostOneOtherwise) {
     };
     for (const auto& c : cases) {
         Still();
-        g().bossRunLeft = 0;
+        g().boss.runLeft = 0;
         g().rng.Seed(SeedForDirection(c.direction));
         g().BossUpdate();
-        EXPECT_EQ(g().bossStepX, c.stepX) << c.direction;
-        EXPECT_EQ(g().bossStepY, c.stepY) << c.direction;
-        EXPECT_EQ(g().bossX, 144 + c.stepX) << c.direction;
-        EXPECT_EQ(g().bossY, 104 + c.stepY) << c.direction;
+        EXPECT_EQ(g().boss.stepX, c.stepX) << c.direction;
+        EXPECT_EQ(g().boss.stepY, c.stepY) << c.direction;
+        EXPECT_EQ(g().boss.x, 144 + c.stepX) << c.direction;
+        EXPECT_EQ(g().boss.y, 104 + c.stepY) << c.direction;
     }
     // Every direction off the axes moves at most one pixel per axis.
     std::map<int, bool> seen;
@@ -100,20 +100,20 @@ TEST_F(BossRun, StepsAreTwoAlongTheAxesAndAtMostOneOtherwise) {
         if (seen.count(d)) continue;
         seen[d] = true;
         Still();
-        g().bossRunLeft = 0;
+        g().boss.runLeft = 0;
         g().rng.Seed(seed);
         g().BossUpdate();
         const int limit = d % 90 == 0 ? 2 : 1;
-        EXPECT_LE(std::abs(g().bossStepX), limit) << d;
-        EXPECT_LE(std::abs(g().bossStepY), limit) << d;
-        EXPECT_GT(std::abs(g().bossStepX) + std::abs(g().bossStepY), 0) << d;
+        EXPECT_LE(std::abs(g().boss.stepX), limit) << d;
+        EXPECT_LE(std::abs(g().boss.stepY), limit) << d;
+        EXPECT_GT(std::abs(g().boss.stepX) + std::abs(g().boss.stepY), 0) << d;
         // The steps point the way of the direction (clockwise on screen).
         const double rad = d * 3.14159265358979323846 / 180.0;
-        if (g().bossStepX != 0) {
-            EXPECT_GT(g().bossStepX * std::cos(rad), 0.0) << d;
+        if (g().boss.stepX != 0) {
+            EXPECT_GT(g().boss.stepX * std::cos(rad), 0.0) << d;
         }
-        if (g().bossStepY != 0) {
-            EXPECT_GT(g().bossStepY * std::sin(rad), 0.0) << d;
+        if (g().boss.stepY != 0) {
+            EXPECT_GT(g().boss.stepY * std::sin(rad), 0.0) << d;
         }
     }
     EXPECT_EQ(seen.size(), 360u);
@@ -122,7 +122,7 @@ TEST_F(BossRun, StepsAreTwoAlongTheAxesAndAtMostOneOtherwise) {
 TEST_F(BossRun, RunLastsTheDrawnNumberOfFrames) {
     for (std::uint64_t seed : {3u, 17u, 99u}) {
         Still();
-        g().bossRunLeft = 0;
+        g().boss.runLeft = 0;
         g().rng.Seed(seed);
         Random shadow;
         shadow.Seed(seed);
@@ -134,12 +134,12 @@ TEST_F(BossRun, RunLastsTheDrawnNumberOfFrames) {
         std::uint64_t state = 0;
         do {
             state = g().rng.State();
-            const int x = g().bossX, y = g().bossY;
+            const int x = g().boss.x, y = g().boss.y;
             g().BossUpdate();
             ++frames;
             if (frames <= length) {  // the same step all through the run
-                EXPECT_EQ(g().bossX - x, g().bossStepX);
-                EXPECT_EQ(g().bossY - y, g().bossStepY);
+                EXPECT_EQ(g().boss.x - x, g().boss.stepX);
+                EXPECT_EQ(g().boss.y - y, g().boss.stepY);
             }
         } while (g().rng.State() == state || frames == 1);
         EXPECT_EQ(frames, length + 1) << seed;  // the next run is drawn right after
@@ -155,24 +155,24 @@ TEST_F(BossRun, PositionStaysWithinTheBounds) {
         {2, 2, -1, -1, 1, 1},       {318, 238, 2, 2, 320, 240},
     };
     for (const auto& c : cases) {
-        g().bossX = c.x;
-        g().bossY = c.y;
-        g().bossStepX = c.stepX;
-        g().bossStepY = c.stepY;
-        g().bossRunLeft = 5;
+        g().boss.x = c.x;
+        g().boss.y = c.y;
+        g().boss.stepX = c.stepX;
+        g().boss.stepY = c.stepY;
+        g().boss.runLeft = 5;
         g().BossUpdate();
-        EXPECT_EQ(g().bossX, c.wantX) << c.x << "," << c.y;
-        EXPECT_EQ(g().bossY, c.wantY) << c.x << "," << c.y;
-        EXPECT_EQ(g().bossRunLeft, 4);
+        EXPECT_EQ(g().boss.x, c.wantX) << c.x << "," << c.y;
+        EXPECT_EQ(g().boss.y, c.wantY) << c.x << "," << c.y;
+        EXPECT_EQ(g().boss.runLeft, 4);
     }
     // Against a bound the run goes on until it ends.
-    g().bossX = 300;
-    g().bossStepX = 2;
-    g().bossStepY = 0;
-    g().bossRunLeft = 30;
+    g().boss.x = 300;
+    g().boss.stepX = 2;
+    g().boss.stepY = 0;
+    g().boss.runLeft = 30;
     for (int i = 0; i < 29; ++i) g().BossUpdate();
-    EXPECT_EQ(g().bossX, 320);
-    EXPECT_EQ(g().bossRunLeft, 1);
+    EXPECT_EQ(g().boss.x, 320);
+    EXPECT_EQ(g().boss.runLeft, 1);
 }
 
 using BossFire = BossFixture;
@@ -182,12 +182,12 @@ TEST_F(BossFire, SweepFiresSixteenBulletsPer48FramesTurningAt360And0) {
     std::vector<int> firedAt;  // the sweep of each shot
     std::vector<int> sweeps;
     for (int frame = 0; frame < 96; ++frame) {
-        const auto before = g().enemyBulletList.Size();
+        const auto before = g().lists.enemyBulletList.Size();
         g().BossUpdate();
-        sweeps.push_back(g().bossSweep);
-        const auto made = g().enemyBulletList.Size() - before;
+        sweeps.push_back(g().boss.sweep);
+        const auto made = g().lists.enemyBulletList.Size() - before;
         ASSERT_LE(made, 1u);
-        if (made) firedAt.push_back(g().bossSweep);
+        if (made) firedAt.push_back(g().boss.sweep);
     }
     const std::vector<int> oneTurn = {45, 90, 135, 180, 225, 270, 315, 360, 315, 270, 225, 180, 135, 90, 45, 0};
     std::vector<int> twoTurns = oneTurn;
@@ -217,29 +217,29 @@ TEST_F(BossFire, SweepFiresSixteenBulletsPer48FramesTurningAt360And0) {
 
 TEST_F(BossFire, BulletFromNearAnEdgeIsGoneAfterItsFirstUpdate) {
     StartLevel();
-    g().dragonX = -500;
-    g().dragonY = -500;
-    g().levelFrame = 7600;
-    g().bossX = 0;
-    g().bossY = 100;
-    g().bossStepX = g().bossStepY = 0;
-    g().bossRunLeft = 1000;
-    g().bossSweep = 30;  // fires at 45 this frame
-    g().bossSweepStep = 15;
+    g().dragon.x = -500;
+    g().dragon.y = -500;
+    g().run.levelFrame = 7600;
+    g().boss.x = 0;
+    g().boss.y = 100;
+    g().boss.stepX = g().boss.stepY = 0;
+    g().boss.runLeft = 1000;
+    g().boss.sweep = 30;  // fires at 45 this frame
+    g().boss.sweepStep = 15;
     ASSERT_TRUE(Step());
-    ASSERT_EQ(g().enemyBulletList.Size(), 1u);
-    EXPECT_EQ(g().enemyBulletList.First()->x, 16.0f);
+    ASSERT_EQ(g().lists.enemyBulletList.Size(), 1u);
+    EXPECT_EQ(g().lists.enemyBulletList.First()->x, 16.0f);
     EXPECT_TRUE(ImageDraws("Bombgfx.png").empty());  // first moved next frame
     ASSERT_TRUE(Step());
     EXPECT_EQ(ImageDraws("Bombgfx.png").size(), 1u);  // drawn once ...
-    EXPECT_TRUE(g().enemyBulletList.Empty());          // ... and gone
+    EXPECT_TRUE(g().lists.enemyBulletList.Empty());          // ... and gone
 }
 
 using BossFade = BossFixture;
 
 TEST_F(BossFade, OpacityGrowsAndStaysInForceAfterTheBoss) {
     Still();
-    g().bossAlpha = 0;
+    g().boss.alpha = 0;
     for (int frame = 1; frame <= 120; ++frame) {
         platform->TakeFrame();
         g().BossUpdate();
@@ -249,15 +249,15 @@ TEST_F(BossFade, OpacityGrowsAndStaysInForceAfterTheBoss) {
         // Not put back: whatever is drawn next in the frame shares it.
         EXPECT_EQ(platform->State().alpha, draws[0].state.alpha);
     }
-    EXPECT_GT(g().bossAlpha, 1.1f);  // the value itself keeps growing
+    EXPECT_GT(g().boss.alpha, 1.1f);  // the value itself keeps growing
     EXPECT_EQ(platform->State().alpha, 1.0f);
 }
 
 TEST_F(BossFade, DrawnInItsFrameAtItsPlace) {
     Still();
-    g().bossFrame = 2;
-    g().bossX = 300;
-    g().bossY = 7;
+    g().boss.frame = 2;
+    g().boss.x = 300;
+    g().boss.y = 7;
     g().BossUpdate();
     const auto draws = ImageDraws(kBossPicture);
     ASSERT_EQ(draws.size(), 1u);

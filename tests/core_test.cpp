@@ -210,7 +210,7 @@ TEST_F(StartupTest, RegistersLoadsAndOpensTheDisplay) {
     EXPECT_TRUE(platform->DisplayOpen());
     for (const AssetEntry& e : kAssetTable) EXPECT_FALSE(platform->OpenEmbedded(e.name).empty()) << e.name;
     EXPECT_EQ(g().assets.fruit->frames, 8);  // the ninth cell is not loaded
-    EXPECT_EQ(g().fontImage->frames, 60);
+    EXPECT_EQ(g().assets.font->frames, 60);
     EXPECT_EQ(g().assets.explosion->frames, 10);
     EXPECT_TRUE(g().assets.explosion->masked);
     EXPECT_TRUE(g().assets.explosion->filtered);
@@ -218,7 +218,7 @@ TEST_F(StartupTest, RegistersLoadsAndOpensTheDisplay) {
     const DrawState& s = platform->State();
     EXPECT_EQ(s.blend, Blend::Mask);
     EXPECT_EQ(s.r + s.g + s.b, 765);
-    EXPECT_EQ(g().screen, Screen::Title);
+    EXPECT_EQ(g().flow.screen, Screen::Title);
 }
 
 using LevelLoopTest = testing::GameTest;
@@ -227,7 +227,7 @@ TEST_F(LevelLoopTest, LevelFrameCountsAndTheFrameEndsWithHudAndFlip) {
     StartLevel();
     for (int i = 1; i <= 3; ++i) {
         ASSERT_TRUE(Step());
-        EXPECT_EQ(g().levelFrame, i);
+        EXPECT_EQ(g().run.levelFrame, i);
         ASSERT_FALSE(platform->draws.empty());
         EXPECT_EQ(platform->draws.front().kind, DrawOp::Clear);
         EXPECT_EQ(platform->draws.back().kind, DrawOp::Flip);
@@ -245,7 +245,7 @@ TEST_F(LevelLoopTest, ReadyThenGoByTheMillisecondClock) {
     ASSERT_TRUE(Step());
     EXPECT_EQ(texts(), 1);
     // Exactly at the 2000 ms mark both messages are drawn, one over the other.
-    platform->AdvanceClock(static_cast<std::uint32_t>(g().levelStartMs + 2000) - platform->Millis());
+    platform->AdvanceClock(static_cast<std::uint32_t>(g().run.levelStartMs + 2000) - platform->Millis());
     ASSERT_TRUE(Step());
     EXPECT_EQ(texts(), 2);
     platform->AdvanceClock(500);
@@ -261,15 +261,15 @@ TEST_F(LevelLoopTest, HoldingPWinsOverEscAndLeavesWithoutAFlip) {
     platform->KeyEvent(vk::P, true);
     platform->TapKey(vk::Esc);
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::Credits);
-    EXPECT_EQ(g().levelActive, 0);
-    EXPECT_EQ(g().creditsActive, 1);
+    EXPECT_EQ(g().flow.screen, Screen::Credits);
+    EXPECT_EQ(g().flow.levelActive, 0);
+    EXPECT_EQ(g().flow.creditsActive, 1);
     for (const auto& d : platform->draws) EXPECT_NE(d.kind, DrawOp::Flip);
 }
 
 TEST_F(LevelLoopTest, HudShowsLivesScoreAndScanlines) {
     StartLevel();
-    g().score = 1234;
+    g().run.score = 1234;
     ASSERT_TRUE(Step());
     const auto dragons = ImageDraws("DragonStrip.png");
     // Three life icons at x 0, 8, 16 (the dragon itself is drawn too).
@@ -304,9 +304,9 @@ TEST_F(LevelLoopTest, BossGaugeWidthsByEnergy) {
         int energy;
         float width;
     } cases[] = {{10000, 100}, {8001, 100}, {8000, 80}, {2001, 40}, {2000, 20}, {0, 1}};
-    g().levelFrame = 7500;
+    g().run.levelFrame = 7500;
     for (const auto& c : cases) {
-        g().bossEnergy = c.energy;
+        g().boss.energy = c.energy;
         platform->TakeFrame();
         g().DrawHud();
         float width = -1;
@@ -315,11 +315,11 @@ TEST_F(LevelLoopTest, BossGaugeWidthsByEnergy) {
         EXPECT_EQ(width, c.width) << c.energy;
     }
     // Below zero the gauge keeps its last step.
-    g().bossEnergy = -10;
+    g().boss.energy = -10;
     g().DrawHud();
-    EXPECT_EQ(g().bossGaugeStep, 0);
+    EXPECT_EQ(g().boss.gaugeStep, 0);
     // No gauge before the boss phase.
-    g().levelFrame = 7499;
+    g().run.levelFrame = 7499;
     platform->TakeFrame();
     g().DrawHud();
     for (const auto& d : platform->draws) EXPECT_NE(d.kind, DrawOp::Rect);
@@ -327,21 +327,21 @@ TEST_F(LevelLoopTest, BossGaugeWidthsByEnergy) {
 
 TEST_F(LevelLoopTest, ResetGameKeepsWhatCarriesOverBetweenGames) {
     StartLevel();
-    g().skyX[0] = -100;
-    g().bossX = 10;
-    g().dragonTintG = 7;
-    g().score = 500;
-    g().lives = 0;
-    g().bossEnergy = 3;
-    g().levelFrame = 7600;
-    g().RunLevel();
-    EXPECT_EQ(g().score, 0);
-    EXPECT_EQ(g().lives, 3);
-    EXPECT_EQ(g().bossEnergy, 10000);
-    EXPECT_EQ(g().levelFrame, 0);
-    EXPECT_EQ(g().skyX[0], -100);
-    EXPECT_EQ(g().bossX, 10);
-    EXPECT_EQ(g().dragonTintG, 7);
+    g().scenery.skyX[0] = -100;
+    g().boss.x = 10;
+    g().dragon.tintG = 7;
+    g().run.score = 500;
+    g().run.lives = 0;
+    g().boss.energy = 3;
+    g().run.levelFrame = 7600;
+    g().Enter(Screen::Level);
+    EXPECT_EQ(g().run.score, 0);
+    EXPECT_EQ(g().run.lives, 3);
+    EXPECT_EQ(g().boss.energy, 10000);
+    EXPECT_EQ(g().run.levelFrame, 0);
+    EXPECT_EQ(g().scenery.skyX[0], -100);
+    EXPECT_EQ(g().boss.x, 10);
+    EXPECT_EQ(g().dragon.tintG, 7);
 }
 
 }  // namespace

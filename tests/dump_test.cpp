@@ -89,7 +89,7 @@ TEST_F(DumpTest, FloatsPrintAsTheShortestRoundTrip) {
     const std::size_t n = values.size();
     for (std::size_t i = 0; i < n; ++i) values.push_back(values[i]);
 
-    const auto lines = Dump(static_cast<int>(values.size()), false, [&](int i) { game->dragonX = values[static_cast<std::size_t>(i)]; });
+    const auto lines = Dump(static_cast<int>(values.size()), false, [&](int i) { game->dragon.x = values[static_cast<std::size_t>(i)]; });
     ASSERT_EQ(lines.size(), values.size() + 1);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::string& line = lines[i];

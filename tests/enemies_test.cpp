@@ -16,10 +16,6 @@ namespace {
 constexpr const char* kEnemyPicture = "EnemyStrip01_wk3.png";
 constexpr const char* kBulletPicture = "Bombgfx.png";
 
-struct Point {
-    int x, y;
-};
-
 // A curve given as start, control 1, control 2, end (the textbook order).
 struct Curve {
     Point p0, p1, p2, p3;
@@ -40,14 +36,12 @@ protected:
     }
 
     void DragonAway() {
-        g().dragonX = -500;
-        g().dragonY = -500;
+        g().dragon.x = -500;
+        g().dragon.y = -500;
     }
 
     TEnemy* OnCurve(std::uint8_t kind, const Curve& c, int frame = 0) {
-        // The creator takes the end point before the second control point.
-        return TEnemy::CreateOnPath(g(), 0, 0, kind, c.p0.x, c.p0.y, c.p1.x, c.p1.y, c.p3.x, c.p3.y, c.p2.x, c.p2.y,
-                                    frame);
+        return TEnemy::CreateOnPath(g(), 0, 0, kind, Path{c.p0, c.p1, c.p2, c.p3}, frame);
     }
 
     // An enemy that stays on one spot: every point of its curve is the same.
@@ -55,32 +49,15 @@ protected:
         return OnCurve(kind, Curve{{x, y}, {x, y}, {x, y}, {x, y}}, frame);
     }
 
-    // True once the dragon's side of a hit (a life lost) is in the game.
-    bool HitPaymentIsReal() {
-        const auto lives = g().lives;
-        const auto weapon = g().dragonWeapon;
-        const auto tg = g().dragonTintG, tb = g().dragonTintB;
-        g().dragonHit = 1;
-        g().ApplyPendingDragonHit();
-        const bool real = g().dragonHit == 0;
-        g().dragonHit = 0;
-        g().lives = lives;
-        g().dragonWeapon = weapon;
-        g().dragonTintG = tg;
-        g().dragonTintB = tb;
-        platform->TakeFrame();
-        return real;
-    }
-
     std::vector<const TEnemyBullet*> Bullets() const {
         std::vector<const TEnemyBullet*> v;
-        game->enemyBulletList.ForEach([&](const TEnemyBullet& b) { v.push_back(&b); });
+        game->lists.enemyBulletList.ForEach([&](const TEnemyBullet& b) { v.push_back(&b); });
         return v;
     }
 
     std::vector<const TEnemy*> Enemies() const {
         std::vector<const TEnemy*> v;
-        game->enemyList.ForEach([&](const TEnemy& e) { v.push_back(&e); });
+        game->lists.enemyList.ForEach([&](const TEnemy& e) { v.push_back(&e); });
         return v;
     }
 
@@ -89,7 +66,7 @@ protected:
     // By address only: safe after a pass has freed what it removed.
     bool InList(const TEnemy* e) const {
         bool found = false;
-        game->enemyList.ForEach([&](const TEnemy& o) { found |= &o == e; });
+        game->lists.enemyList.ForEach([&](const TEnemy& o) { found |= &o == e; });
         return found;
     }
 };
@@ -197,7 +174,7 @@ TEST_F(EnemyPath, RemovedAtAge500ButStillDrawnThatUpdate) {
         }
         platform->TakeFrame();
         g().EnemyPass();
-        EXPECT_TRUE(g().enemyList.Empty());
+        EXPECT_TRUE(g().lists.enemyList.Empty());
         EXPECT_EQ(ImageDraws(kEnemyPicture).size(), 1u);
     }
 }
@@ -239,10 +216,10 @@ TEST_F(EnemyPass, SecondVisitFrom6550) {
         int updatesPerPass;
     } cases[] = {{0, 1}, {6549, 1}, {6550, 2}, {7600, 2}};
     for (const auto& k : cases) {
-        g().enemyList.Clear();
+        g().lists.enemyList.Clear();
         TEnemy* a = Parked(1, 10, 10);
         TEnemy* b = Parked(2, 30, 10);
-        g().levelFrame = k.levelFrame;
+        g().run.levelFrame = k.levelFrame;
         platform->TakeFrame();
         g().EnemyPass();
         EXPECT_EQ(a->age, k.updatesPerPass) << k.levelFrame;
@@ -255,16 +232,16 @@ TEST_F(EnemyPass, SecondVisitFrom6550) {
 }
 
 TEST_F(EnemyPass, DoubleVisitHalvesTheFramesToFire) {
-    g().levelFrame = 6600;
+    g().run.levelFrame = 6600;
     Parked(3, 100, 100);
     for (int i = 0; i < 29; ++i) g().EnemyPass();
-    EXPECT_TRUE(g().enemyBulletList.Empty());
+    EXPECT_TRUE(g().lists.enemyBulletList.Empty());
     g().EnemyPass();  // updates 59 and 60
-    EXPECT_EQ(g().enemyBulletList.Size(), 1u);
+    EXPECT_EQ(g().lists.enemyBulletList.Size(), 1u);
 }
 
 TEST_F(EnemyPass, RemovedEnemyIsNotVisitedAgainInTheSameFrame) {
-    g().levelFrame = 7000;
+    g().run.levelFrame = 7000;
     TEnemy* e = Parked(1, 100, 100);
     e->age = 499;
     platform->TakeFrame();
@@ -285,14 +262,14 @@ TEST_F(EnemyFire, PathKindsFireOnceAtTheirUpdate) {
     const Curve c{{190, -60}, {427, 236}, {-44, 47}, {-58, 141}};
     for (const auto& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.kind));
-        g().enemyList.Clear();
-        g().enemyBulletList.Clear();
+        g().lists.enemyList.Clear();
+        g().lists.enemyBulletList.Clear();
         TEnemy* e = OnCurve(k.kind, c);
         std::vector<int> firedAt;
         for (int n = 1; n <= 500; ++n) {
-            const auto before = g().enemyBulletList.Size();
+            const auto before = g().lists.enemyBulletList.Size();
             e->Update(g());
-            if (g().enemyBulletList.Size() != before) {
+            if (g().lists.enemyBulletList.Size() != before) {
                 firedAt.push_back(n);
                 const auto bullets = Bullets();
                 const TEnemyBullet* b = bullets.back();
@@ -322,13 +299,13 @@ TEST_F(EnemyFire, TurningEnemyFiresAsItTurns) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        g().enemyBulletList.Clear();
+        g().lists.enemyBulletList.Clear();
         TEnemy* e = TEnemy::CreateStraight(g(), k.startX, 60, 10, k.speed, 1);
         std::vector<int> firedAt;
         for (int n = 1; n <= k.updates; ++n) {
-            const auto before = g().enemyBulletList.Size();
+            const auto before = g().lists.enemyBulletList.Size();
             e->Update(g());
-            if (g().enemyBulletList.Size() != before) {
+            if (g().lists.enemyBulletList.Size() != before) {
                 firedAt.push_back(n);
                 const TEnemyBullet* b = Bullets().back();
                 EXPECT_EQ(b->kind, 1);
@@ -341,7 +318,7 @@ TEST_F(EnemyFire, TurningEnemyFiresAsItTurns) {
         EXPECT_EQ(e->x, k.finalX);
     }
     // Whole-number start and speed 1: the turn is at exactly 160.
-    g().enemyBulletList.Clear();
+    g().lists.enemyBulletList.Clear();
     TEnemy* fromScript = TEnemy::CreateStraight(g(), 440, 180, 10, 1.0f, 1);
     for (int n = 0; n < 280; ++n) fromScript->Update(g());
     ASSERT_EQ(Bullets().size(), 1u);
@@ -355,13 +332,13 @@ TEST_F(EnemyFire, StraightKind11FiresOnlyAtExactly160) {
     } cases[] = {{370, 140}, {370.25f, 0}, {371, 0}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.startX);
-        g().enemyBulletList.Clear();
+        g().lists.enemyBulletList.Clear();
         TEnemy* e = TEnemy::CreateStraight(g(), k.startX, 200, 11, 1.5f, 7);
         std::vector<int> firedAt;
         for (int n = 1; n <= 500; ++n) {
-            const auto before = g().enemyBulletList.Size();
+            const auto before = g().lists.enemyBulletList.Size();
             e->Update(g());
-            if (g().enemyBulletList.Size() != before) firedAt.push_back(n);
+            if (g().lists.enemyBulletList.Size() != before) firedAt.push_back(n);
         }
         EXPECT_FALSE(Linked(e));  // aged out
         EXPECT_EQ(firedAt, k.fireAt ? std::vector<int>{k.fireAt} : std::vector<int>{});
@@ -379,13 +356,13 @@ TEST_F(EnemyFire, StraightKind11FiresOnlyAtExactly160) {
 TEST_F(EnemyFire, EnemyDestroyedBeforeItsTriggerNeverFires) {
     Parked(3, 100, 100);
     for (int i = 0; i < 30; ++i) g().EnemyPass();
-    g().dragonX = 100;  // the dragon flies into it
-    g().dragonY = 100;
+    g().dragon.x = 100;  // the dragon flies into it
+    g().dragon.y = 100;
     g().EnemyPass();
-    ASSERT_TRUE(g().enemyList.Empty());
+    ASSERT_TRUE(g().lists.enemyList.Empty());
     DragonAway();
     for (int i = 0; i < 100; ++i) g().EnemyPass();
-    EXPECT_TRUE(g().enemyBulletList.Empty());
+    EXPECT_TRUE(g().lists.enemyBulletList.Empty());
 }
 
 TEST_F(EnemyFire, BulletFromTheEnemyPassMovesInTheSameFrame) {
@@ -406,9 +383,8 @@ TEST_F(EnemyFire, BulletFromTheEnemyPassMovesInTheSameFrame) {
 using EnemyContact = EnemyFixture;
 
 TEST_F(EnemyContact, TouchingEnemyIsRemovedAndHitsTheDragon) {
-    const bool real = HitPaymentIsReal();
-    g().dragonX = 100.7f;
-    g().dragonY = 100.2f;
+    g().dragon.x = 100.7f;
+    g().dragon.y = 100.2f;
     TEnemy* e = Parked(1, 104, 104);
     TEnemy* far = Parked(1, 250, 30);
     platform->TakeFrame();
@@ -416,20 +392,15 @@ TEST_F(EnemyContact, TouchingEnemyIsRemovedAndHitsTheDragon) {
     EXPECT_FALSE(InList(e));
     EXPECT_TRUE(InList(far));
     EXPECT_EQ(ImageDraws(kEnemyPicture).size(), 2u);  // drawn before the test
-    EXPECT_EQ(g().score, 0);                          // no points for a contact
-    if (real) {
-        EXPECT_EQ(g().lives, 2);
-        EXPECT_EQ(g().dragonHit, 0);
-        EXPECT_EQ(CountSound("Dragon_hit.wav"), 1);
-        EXPECT_EQ(CountSound("Explo_Snd4.wav"), 0);
-    } else {
-        EXPECT_EQ(g().dragonHit, 1);  // left for the dragon to pay
-    }
-    if (!g().explosionList.Empty()) {  // once explosions are in
-        const TExplosion* x = g().explosionList.First();
-        EXPECT_EQ(x->x, 104.0f);
-        EXPECT_EQ(x->y, 104.0f);
-    }
+    EXPECT_EQ(g().run.score, 0);                          // no points for a contact
+    EXPECT_EQ(g().run.lives, 2);
+    EXPECT_EQ(g().dragon.hit, 0);
+    EXPECT_EQ(CountSound("Dragon_hit.wav"), 1);
+    EXPECT_EQ(CountSound("Explo_Snd4.wav"), 0);
+    ASSERT_EQ(g().lists.explosionList.Size(), 1u);
+    const TExplosion* x = g().lists.explosionList.First();
+    EXPECT_EQ(x->x, 104.0f);
+    EXPECT_EQ(x->y, 104.0f);
 }
 
 TEST_F(EnemyContact, TestedWithTheOutlineOfFrameZero) {
@@ -446,12 +417,12 @@ TEST_F(EnemyContact, TestedWithTheOutlineOfFrameZero) {
                 const bool byOwn = Overlap(dragon, 0, dx0, dy0, strip, frame, dx0 + ox, dy0 + oy);
                 if (byPod == byOwn || (byPod ? foundTouch : foundMiss)) continue;
                 SCOPED_TRACE(::testing::Message() << "frame " << frame << " at " << ox << "," << oy);
-                g().enemyList.Clear();
-                g().dragonHit = 0;
-                g().lives = 3;
-                g().dragonX = static_cast<float>(dx0);
-                g().dragonY = static_cast<float>(dy0);
-                g().dragonFrame = 0;
+                g().lists.enemyList.Clear();
+                g().dragon.hit = 0;
+                g().run.lives = 3;
+                g().dragon.x = static_cast<float>(dx0);
+                g().dragon.y = static_cast<float>(dy0);
+                g().dragon.frame = 0;
                 TEnemy* e = Parked(1, dx0 + ox, dy0 + oy, frame);
                 g().EnemyPass();
                 EXPECT_EQ(InList(e), !byPod);
@@ -468,11 +439,11 @@ TEST_F(EnemyContact, DragonFrameAndTruncatedPositionsCount) {
     const Picture& strip = *g().assets.enemyStrip;
     for (int frame = 0; frame < dragon.frames; ++frame)
         for (int ox = -20; ox <= 24; ++ox) {
-            g().enemyList.Clear();
-            g().dragonHit = 0;
-            g().dragonFrame = static_cast<std::uint8_t>(frame);
-            g().dragonX = 100.9f;
-            g().dragonY = 100.9f;
+            g().lists.enemyList.Clear();
+            g().dragon.hit = 0;
+            g().dragon.frame = static_cast<std::uint8_t>(frame);
+            g().dragon.x = 100.9f;
+            g().dragon.y = 100.9f;
             TEnemy* e = TEnemy::CreateStraight(g(), 100.0f + static_cast<float>(ox) + 1.9f, 108, 10, 1.0f, 1);
             // After its step of 1 the enemy stands at (100 + ox + 0.9, 108).
             g().EnemyPass();
@@ -482,41 +453,39 @@ TEST_F(EnemyContact, DragonFrameAndTruncatedPositionsCount) {
 }
 
 TEST_F(EnemyContact, TwoContactsInOneFrameCostTwoLives) {
-    if (!HitPaymentIsReal()) GTEST_SKIP() << "the dragon's hit payment is not in yet";
-    g().dragonX = 100;
-    g().dragonY = 100;
+    g().dragon.x = 100;
+    g().dragon.y = 100;
     Parked(1, 102, 102);
     Parked(2, 104, 103);
     g().EnemyPass();
-    EXPECT_TRUE(g().enemyList.Empty());
-    EXPECT_EQ(g().lives, 1);
+    EXPECT_TRUE(g().lists.enemyList.Empty());
+    EXPECT_EQ(g().run.lives, 1);
     EXPECT_EQ(CountSound("Dragon_hit.wav"), 2);
 }
 
 TEST_F(EnemyContact, PendingHitIsPaidByTheNextEnemyUpdate) {
-    if (!HitPaymentIsReal()) GTEST_SKIP() << "the dragon's hit payment is not in yet";
-    g().dragonHit = 1;  // left by a bullet
+    g().dragon.hit = 1;  // left by a bullet
     g().EnemyPass();    // empty list: stays pending
-    EXPECT_EQ(g().dragonHit, 1);
-    EXPECT_EQ(g().lives, 3);
+    EXPECT_EQ(g().dragon.hit, 1);
+    EXPECT_EQ(g().run.lives, 3);
     Parked(1, 250, 30);
     g().EnemyPass();
-    EXPECT_EQ(g().dragonHit, 0);
-    EXPECT_EQ(g().lives, 2);
+    EXPECT_EQ(g().dragon.hit, 0);
+    EXPECT_EQ(g().run.lives, 2);
 }
 
 TEST_F(EnemyContact, PendingHitStaysWhileNoEnemyIsUpdated) {
-    g().dragonX = 100;
-    g().dragonY = 100;
+    g().dragon.x = 100;
+    g().dragon.y = 100;
     TEnemyBullet::CreateLeft(g(), 110, 104);
     g().EnemyBulletPass();
-    EXPECT_EQ(g().dragonHit, 1);
+    EXPECT_EQ(g().dragon.hit, 1);
     for (int i = 0; i < 5; ++i) {
         g().EnemyPass();
         g().EnemyBulletPass();
     }
-    EXPECT_EQ(g().dragonHit, 1);
-    EXPECT_EQ(g().lives, 3);
+    EXPECT_EQ(g().dragon.hit, 1);
+    EXPECT_EQ(g().run.lives, 3);
 }
 
 // ---------------------------------------------------------------- bullets
@@ -547,18 +516,18 @@ TEST_F(BulletTest, CreatorsSetKindAndVelocity) {
         EXPECT_NEAR(c.b->dx, c.dx, 1e-6) << c.what;
         EXPECT_NEAR(c.b->dy, c.dy, 1e-6) << c.what;
     }
-    EXPECT_EQ(g().enemyBulletList.Size(), 9u);
-    EXPECT_EQ(g().enemyBulletList.First(), cases[0].b);
+    EXPECT_EQ(g().lists.enemyBulletList.Size(), 9u);
+    EXPECT_EQ(g().lists.enemyBulletList.First(), cases[0].b);
 }
 
 TEST_F(BulletTest, LeftBulletFrom160LastsThirtyTwoUpdates) {
     TEnemyBullet* b = TEnemyBullet::CreateLeft(g(), 160, 100);
     for (int i = 0; i < 31; ++i) g().EnemyBulletPass();
-    ASSERT_FALSE(g().enemyBulletList.Empty());
+    ASSERT_FALSE(g().lists.enemyBulletList.Empty());
     EXPECT_EQ(b->x, 5.0f);
     platform->TakeFrame();
     g().EnemyBulletPass();
-    EXPECT_TRUE(g().enemyBulletList.Empty());
+    EXPECT_TRUE(g().lists.enemyBulletList.Empty());
     const auto draws = ImageDraws(kBulletPicture);  // drawn at 0 in its last update
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].x, 0.0f);
@@ -586,15 +555,15 @@ TEST_F(BulletTest, BoxForBossBulletsAndScreenBoundsForAll) {
         {"diagonal bullet near the left edge", 3, 1, 100, 0, true},
     };
     for (const auto& c : cases) {
-        g().enemyBulletList.Clear();
-        g().enemyBulletList.Collect();
+        g().lists.enemyBulletList.Clear();
+        g().lists.enemyBulletList.Collect();
         TEnemyBullet* b = c.kind == 1 ? TEnemyBullet::CreateLeft(g(), c.x, c.y)
                           : c.kind == 2 ? TEnemyBullet::CreateAngled(g(), c.x, c.y, c.angle)
                                         : TEnemyBullet::CreateDiagonal(g(), c.x, c.y);
         const float nextX = b->x + b->dx, nextY = b->y + b->dy;  // b may be gone after the pass
         platform->TakeFrame();
         g().EnemyBulletPass();
-        EXPECT_EQ(g().enemyBulletList.Empty(), c.removed) << c.what;
+        EXPECT_EQ(g().lists.enemyBulletList.Empty(), c.removed) << c.what;
         const auto draws = ImageDraws(kBulletPicture);  // drawn even when removed
         ASSERT_EQ(draws.size(), 1u) << c.what;
         EXPECT_EQ(draws[0].x, nextX) << c.what;
@@ -608,25 +577,23 @@ TEST_F(BulletTest, BoxForBossBulletsAndScreenBoundsForAll) {
 }
 
 TEST_F(BulletTest, TwoBulletsTouchingInOneFrameLeaveOneHit) {
-    const bool real = HitPaymentIsReal();
-    g().dragonX = 100;
-    g().dragonY = 100;
+    g().dragon.x = 100;
+    g().dragon.y = 100;
     TEnemyBullet::CreateLeft(g(), 109, 104);
     TEnemyBullet::CreateDiagonal(g(), 106, 107);
     TEnemyBullet* miss = TEnemyBullet::CreateLeft(g(), 250, 30);
     platform->TakeFrame();
     g().EnemyBulletPass();
-    EXPECT_EQ(g().enemyBulletList.Size(), 1u);
-    EXPECT_EQ(g().enemyBulletList.First(), miss);
-    EXPECT_EQ(g().dragonHit, 1);
+    EXPECT_EQ(g().lists.enemyBulletList.Size(), 1u);
+    EXPECT_EQ(g().lists.enemyBulletList.First(), miss);
+    EXPECT_EQ(g().dragon.hit, 1);
     EXPECT_TRUE(platform->started.empty());  // the sound comes when the hit is paid
     EXPECT_EQ(ImageDraws(kBulletPicture).size(), 3u);
-    if (!real) GTEST_SKIP() << "the dragon's hit payment is not in yet: one life lost not checked";
     DragonAway();
     Parked(1, 250, 200);
     g().EnemyPass();
-    EXPECT_EQ(g().lives, 2);
-    EXPECT_EQ(g().dragonHit, 0);
+    EXPECT_EQ(g().run.lives, 2);
+    EXPECT_EQ(g().dragon.hit, 0);
 }
 
 // ---------------------------------------------------------------- timetable
@@ -718,13 +685,13 @@ protected:
     // returns what each frame created, and the frames that drew a random number.
     std::vector<Spawned> RunTo(int lastFrame, std::vector<int>* randomFrames = nullptr) {
         std::vector<Spawned> out;
-        for (int f = g().levelFrame + 1; f <= lastFrame; ++f) {
-            const auto before = g().enemyList.Size();
+        for (int f = g().run.levelFrame + 1; f <= lastFrame; ++f) {
+            const auto before = g().lists.enemyList.Size();
             const auto rngBefore = g().rng.State();
             g().WaveScript();
-            EXPECT_EQ(g().levelFrame, f);
+            EXPECT_EQ(g().run.levelFrame, f);
             std::size_t i = 0;
-            g().enemyList.ForEach([&](const TEnemy& e) {
+            g().lists.enemyList.ForEach([&](const TEnemy& e) {
                 if (i++ >= before) out.push_back(Describe(f, e));
             });
             if (randomFrames && g().rng.State() != rngBefore) {
@@ -759,7 +726,7 @@ TEST_F(WaveScriptTable, WholeTimetableRowByRow) {
     // One random height per item row: 5 items.
     EXPECT_EQ(randomFrames, (std::vector<int>{450, 1200, 2750, 3900, 5250}));
     // The straight enemies are yellow and tougher; path enemies start at (0, 0).
-    g().enemyList.ForEach([](const TEnemy& e) {
+    g().lists.enemyList.ForEach([](const TEnemy& e) {
         EXPECT_EQ(e.hitPoints, e.kind >= 10 ? 5 : 2);
         EXPECT_EQ(e.tintBlue, e.kind >= 10 ? 0 : 255);
         if (e.kind < 10) {
@@ -773,16 +740,15 @@ TEST_F(WaveScriptTable, ItemsComeWithARandomHeight) {
         int frame, kind;
     } cases[] = {{450, 0}, {1200, 1}, {2750, 1}, {3900, 0}, {5250, 1}};
     for (const auto& c : cases) {
-        g().levelFrame = c.frame - 1;
+        g().run.levelFrame = c.frame - 1;
         Random shadow = g().rng;
         const int y = shadow.Int(20, 190);
-        const auto items = g().itemList.Size();
+        const auto items = g().lists.itemList.Size();
         g().WaveScript();
         EXPECT_EQ(g().rng.State(), shadow.State()) << c.frame;  // exactly one number drawn
-        if (g().itemList.Size() == items) continue;             // items not in yet
-        ASSERT_EQ(g().itemList.Size(), items + 1) << c.frame;
+        ASSERT_EQ(g().lists.itemList.Size(), items + 1) << c.frame;
         TItem* last = nullptr;
-        g().itemList.ForEach([&](const TItem& it) { last = const_cast<TItem*>(&it); });
+        g().lists.itemList.ForEach([&](const TItem& it) { last = const_cast<TItem*>(&it); });
         EXPECT_EQ(last->kind, c.kind);
         EXPECT_EQ(last->x, 380.0f);
         EXPECT_EQ(last->y, static_cast<float>(y));
@@ -805,8 +771,8 @@ TEST_F(WaveScriptTable, FramesSharedByWavesFireInTableOrder) {
         {6401, {}, {}},
     };
     for (const auto& c : cases) {
-        g().enemyList.Clear();
-        g().levelFrame = c.frame - 1;
+        g().lists.enemyList.Clear();
+        g().run.levelFrame = c.frame - 1;
         const auto got = RunTo(c.frame);
         std::vector<int> kinds, startXs;
         for (const auto& s : got) {
@@ -824,8 +790,8 @@ TEST_F(WaveScriptTable, StraightRowsAtTheirPlaces) {
         float x;
     } cases[] = {{6200, 360}, {6300, 400}, {6400, 440}};
     for (const auto& c : cases) {
-        g().enemyList.Clear();
-        g().levelFrame = c.frame - 1;
+        g().lists.enemyList.Clear();
+        g().run.levelFrame = c.frame - 1;
         const auto got = RunTo(c.frame);
         ASSERT_EQ(got.size(), 3u);
         const float ys[] = {120, 60, 180};
@@ -847,8 +813,8 @@ TEST_F(WaveScriptTable, OneRowOfWaves1And21HasAnotherControlPoint) {
     } cases[] = {{125, -169, 150, 0}, {150, -100, 150, 0}, {175, -169, 150, 0},
                  {5700, -169, 132, 3}, {5750, -100, 132, 3}, {5800, -169, 132, 3}};
     for (const auto& c : cases) {
-        g().enemyList.Clear();
-        g().levelFrame = c.frame - 1;
+        g().lists.enemyList.Clear();
+        g().run.levelFrame = c.frame - 1;
         const auto got = RunTo(c.frame);
         ASSERT_GE(got.size(), 1u) << c.frame;
         EXPECT_EQ(got[0].kind, 0);
@@ -861,10 +827,10 @@ TEST_F(WaveScriptTable, OneRowOfWaves1And21HasAnotherControlPoint) {
 
 TEST_F(WaveScriptTable, NewGameRestartsFromFrameOne) {
     RunTo(700);
-    ASSERT_FALSE(g().enemyList.Empty());
-    g().RunLevel();
-    g().frameLeft = false;
-    EXPECT_EQ(g().levelFrame, 0);
+    ASSERT_FALSE(g().lists.enemyList.Empty());
+    g().Enter(Screen::Level);
+    g().flow.frameLeft = false;
+    EXPECT_EQ(g().run.levelFrame, 0);
     const auto got = RunTo(130);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].frame, 100);
@@ -872,17 +838,62 @@ TEST_F(WaveScriptTable, NewGameRestartsFromFrameOne) {
 }
 
 TEST_F(WaveScriptTable, CreatedInTheLevelLoopAndFirstMovedNextFrame) {
-    g().levelFrame = 98;
+    g().run.levelFrame = 98;
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().levelFrame, 99);
-    EXPECT_TRUE(g().enemyList.Empty());
+    EXPECT_EQ(g().run.levelFrame, 99);
+    EXPECT_TRUE(g().lists.enemyList.Empty());
     ASSERT_TRUE(Step());
-    ASSERT_EQ(g().enemyList.Size(), 1u);
-    EXPECT_EQ(g().enemyList.First()->x, 0.0f);  // not yet updated
+    ASSERT_EQ(g().lists.enemyList.Size(), 1u);
+    EXPECT_EQ(g().lists.enemyList.First()->x, 0.0f);  // not yet updated
     EXPECT_TRUE(ImageDraws(kEnemyPicture).empty());
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().enemyList.First()->x, 704.0f);
-    EXPECT_EQ(g().enemyList.First()->y, 19.0f);
+    EXPECT_EQ(g().lists.enemyList.First()->x, 704.0f);
+    EXPECT_EQ(g().lists.enemyList.First()->y, 19.0f);
+}
+
+}  // namespace
+}  // namespace zavok
+
+namespace zavok {
+namespace {
+
+// Waves expand into rows in the order of their frames; rows that share a
+// frame keep the order of their waves.
+TEST(Waves, ExpandInFrameOrderKeepingTheWavesOrder) {
+    const Path p{{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    const std::vector<SpawnRow> rows = Expand({
+        OtherCtrl1At(PathWave(1, p, 0, Every(100, 200, 50)), 150, {-100, 3}),
+        ItemAt(100, 380.0f, 2),
+        StraightWave(10, 360.0f, 60.0f, 1.0f, 1, Every(50, 150, 50, {100}), 20.0f),
+    });
+    struct Want {
+        std::int32_t frame;
+        Spawn creator;
+        int kind;
+        float x;
+        int ctrl1X;
+    } want[] = {
+        {50, Spawn::Straight, 10, 360.0f, 0}, {100, Spawn::Path, 1, 0.0f, 3},
+        {100, Spawn::Item, 2, 380.0f, 0},     {150, Spawn::Path, 1, 0.0f, -100},
+        {150, Spawn::Straight, 10, 380.0f, 0}, {200, Spawn::Path, 1, 0.0f, 3},
+    };
+    ASSERT_EQ(rows.size(), std::size(want));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].frame, want[i].frame);
+        EXPECT_EQ(rows[i].creator, want[i].creator);
+        EXPECT_EQ(rows[i].kind, want[i].kind);
+        EXPECT_EQ(rows[i].x, want[i].x);
+        EXPECT_EQ(rows[i].path.ctrl1.x, want[i].ctrl1X);
+    }
+    EXPECT_EQ(rows[1].path.end.x, 7);  // the path is kept in the curve's order
+}
+
+TEST(Waves, TheFirstLevelHasItsTwoHundredAndSixRows) {
+    const std::vector<SpawnRow>& rows = LevelOne().timetable;
+    EXPECT_EQ(rows.size(), 206u);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(),
+                               [](const SpawnRow& a, const SpawnRow& b) { return a.frame < b.frame; }));
 }
 
 }  // namespace

@@ -98,19 +98,19 @@ struct PlayedGame {
     void ToGameOver(std::int32_t score) {
         ASSERT_TRUE(g.Startup(g.pf.Millis()));
         pf.TapKey(vk::Enter);
-        for (int i = 0; i < 200 && g.screen != Screen::Level; ++i) ASSERT_TRUE(g.Step(g.pf.TakeInput()));
-        ASSERT_EQ(g.screen, Screen::Level);
-        g.score = score;
+        for (int i = 0; i < 200 && g.flow.screen != Screen::Level; ++i) ASSERT_TRUE(g.Step(g.pf.TakeInput()));
+        ASSERT_EQ(g.flow.screen, Screen::Level);
+        g.run.score = score;
         pf.TapKey(vk::Esc);
         ASSERT_TRUE(g.Step(g.pf.TakeInput()));
-        ASSERT_EQ(g.screen, Screen::GameOver);
+        ASSERT_EQ(g.flow.screen, Screen::GameOver);
     }
     void ToTitle() {
         ASSERT_TRUE(g.Step(g.pf.TakeInput()));
-        EXPECT_EQ(g.screen, Screen::GameOver) << "stays until Space";
+        EXPECT_EQ(g.flow.screen, Screen::GameOver) << "stays until Space";
         pf.TapKey(vk::Space);
         ASSERT_TRUE(g.Step(g.pf.TakeInput()));
-        EXPECT_EQ(g.screen, Screen::Title);
+        EXPECT_EQ(g.flow.screen, Screen::Title);
     }
 };
 
@@ -155,7 +155,7 @@ TEST(BestScoreFaults, WhateverTheFileTheGameReachesGameOverAndTheTitle) {
         ::testing::internal::CaptureStderr();
         run.ToGameOver(c.score);
         const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(run.g.bestScore, c.shown);
+        EXPECT_EQ(run.g.run.bestScore, c.shown);
         EXPECT_EQ(ReadBytes("Scores.dat"), c.after);
         EXPECT_EQ(fs::is_directory("Scores.dat"), c.fileIsFolder);
         // What failed says so, on one line; nothing else is said.
@@ -197,14 +197,14 @@ TEST(BestScoreFaults, ACrashBeforeTheRenameLeavesTheOldScoreWhole) {
     {
         PlayedGame run;
         run.ToGameOver(800);
-        EXPECT_EQ(run.g.bestScore, 1000);
+        EXPECT_EQ(run.g.run.bestScore, 1000);
         EXPECT_EQ(run.scores.offers, 0);
         run.ToTitle();
     }
     EXPECT_TRUE(fs::exists("Scores.dat.k3Jq9ZpX0aLm"));
     PlayedGame run;
     run.ToGameOver(6000);
-    EXPECT_EQ(run.g.bestScore, 6000);
+    EXPECT_EQ(run.g.run.bestScore, 6000);
     EXPECT_EQ(ReadBytes("Scores.dat"), LittleEndian(6000));
     EXPECT_FALSE(fs::exists("Scores.dat.k3Jq9ZpX0aLm")) << "the leftover is cleared under the lock";
 }

@@ -35,11 +35,8 @@ protected:
     // Puts the game into the first frame of a new level (the reset done), as
     // the level intro would.
     void StartLevel() {
-        game->titleActive = 0;
-        game->introActive = 0;
-        game->levelActive = 1;
-        game->RunLevel();
-        game->frameLeft = false;
+        game->Enter(Screen::Level);
+        game->flow.frameLeft = false;
         platform->TakeFrame();
     }
 

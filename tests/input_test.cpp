@@ -83,14 +83,14 @@ TEST_F(InputAsData, TheGameFollowsTheValueItIsGivenNotThePlatform) {
     InputState given = Frame(platform->Millis());
     given.TapKey(vk::Enter);
     ASSERT_TRUE(g().Step(given));
-    EXPECT_EQ(g().screen, Screen::Intro);
+    EXPECT_EQ(g().flow.screen, Screen::Intro);
 }
 
 // The level's READY and GO << follow the clock of the value, whatever the
 // platform's clock says (four flips here: some 66 ms).
 TEST_F(InputAsData, TheLevelTimesItsMessagesByTheGivenClock) {
     StartLevel();
-    const auto start = static_cast<std::uint32_t>(g().levelStartMs);
+    const auto start = static_cast<std::uint32_t>(g().run.levelStartMs);
     const auto glyphsAt = [&](std::uint32_t ms) {
         platform->TakeFrame();
         EXPECT_TRUE(g().Step(Frame(start + ms)));

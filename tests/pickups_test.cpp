@@ -36,19 +36,19 @@ protected:
         StartLevel();
     }
 
-    const FrameMask& DragonMask() { return g().assets.dragonStrip->masks[g().dragonFrame]; }
+    const FrameMask& DragonMask() { return g().assets.dragonStrip->masks[g().dragon.frame]; }
 
     void DragonAway() {
-        g().dragonX = -500.0f;
-        g().dragonY = -500.0f;
+        g().dragon.x = -500.0f;
+        g().dragon.y = -500.0f;
     }
 
     // Puts the dragon so that its first solid pixel covers the screen pixel (sx, sy).
     void DragonOnPixel(int sx, int sy) {
         const auto d = FirstSolid(DragonMask());
         ASSERT_TRUE(d.has_value());
-        g().dragonX = static_cast<float>(sx - d->x);
-        g().dragonY = static_cast<float>(sy - d->y);
+        g().dragon.x = static_cast<float>(sx - d->x);
+        g().dragon.y = static_cast<float>(sy - d->y);
     }
 
     // A fruit whose first solid pixel lies on the screen pixel (sx, sy) when its
@@ -87,10 +87,10 @@ TEST_F(SceneryTest, CopiesAreDrawnWhereTheyAreThenMovedAndWrapped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        g().skyX[0] = c.sky[0];
-        g().skyX[1] = c.sky[1];
-        g().rockX[0] = c.rock[0];
-        g().rockX[1] = c.rock[1];
+        g().scenery.skyX[0] = c.sky[0];
+        g().scenery.skyX[1] = c.sky[1];
+        g().scenery.rockX[0] = c.rock[0];
+        g().scenery.rockX[1] = c.rock[1];
         platform->TakeFrame();
         g().SceneryPass();
         const auto sky = ImageDraws("Sky7.png");
@@ -102,17 +102,17 @@ TEST_F(SceneryTest, CopiesAreDrawnWhereTheyAreThenMovedAndWrapped) {
             EXPECT_EQ(sky[static_cast<std::size_t>(i)].y, 0.0f);
             EXPECT_EQ(rocks[static_cast<std::size_t>(i)].x, static_cast<float>(c.rock[i]));
             EXPECT_EQ(rocks[static_cast<std::size_t>(i)].y, 0.0f);
-            EXPECT_EQ(g().skyX[i], c.skyAfter[i]);
-            EXPECT_EQ(g().rockX[i], c.rockAfter[i]);
+            EXPECT_EQ(g().scenery.skyX[i], c.skyAfter[i]);
+            EXPECT_EQ(g().scenery.rockX[i], c.rockAfter[i]);
         }
     }
 }
 
 TEST_F(SceneryTest, LayersCoverTheScreenWithoutAGapFrameAfterFrame) {
-    g().skyX[0] = 0;
-    g().skyX[1] = 320;
-    g().rockX[0] = 0;
-    g().rockX[1] = 320;
+    g().scenery.skyX[0] = 0;
+    g().scenery.skyX[1] = 320;
+    g().scenery.rockX[0] = 0;
+    g().scenery.rockX[1] = 320;
     std::set<float> skySeen;
     for (int frame = 0; frame < 700; ++frame) {
         platform->TakeFrame();
@@ -137,7 +137,7 @@ TEST_F(SceneryTest, LayersCoverTheScreenWithoutAGapFrameAfterFrame) {
 TEST_F(SceneryTest, SkyUnderItsTintRocksWhiteBothAlphaBlended) {
     platform->SetBlend(Blend::Add);
     platform->SetColour(1, 2, 3);
-    g().skyTint[1] = g().skyTint[2] = 150;
+    g().scenery.skyTint[1] = g().scenery.skyTint[2] = 150;
     platform->TakeFrame();
     g().SceneryPass();
     std::vector<std::string> order;
@@ -166,22 +166,22 @@ TEST_F(SceneryTest, FlickerStartsAt7300AndShowsFromTheNextFrameUntilTheBoss) {
         EXPECT_EQ(sky.at(0).state.g, sky.at(1).state.g);
         return sky.at(0).state.g;
     };
-    g().levelFrame = 7299;
+    g().run.levelFrame = 7299;
     platform->TakeFrame();
     g().SceneryPass();
-    EXPECT_EQ(g().skyTint[1], 255);
+    EXPECT_EQ(g().scenery.skyTint[1], 255);
 
     std::set<int> seen, seenLate;
     int previous = 255;
     for (int frame = 7300; frame < 7500; ++frame) {
-        g().levelFrame = frame;
+        g().run.levelFrame = frame;
         platform->TakeFrame();
         g().SceneryPass();
         // Drawn with what the previous frame picked: plain sky in the 7300th.
         ASSERT_EQ(drawnGreen(), previous) << "frame " << frame;
-        ASSERT_EQ(g().skyTint[0], 255);
-        ASSERT_EQ(g().skyTint[1], g().skyTint[2]);
-        previous = g().skyTint[1];
+        ASSERT_EQ(g().scenery.skyTint[0], 255);
+        ASSERT_EQ(g().scenery.skyTint[1], g().scenery.skyTint[2]);
+        previous = g().scenery.skyTint[1];
         ASSERT_TRUE(previous == 200 || previous == 150 || previous == 0) << previous;
         seen.insert(previous);
         if (frame > 7400) seenLate.insert(previous);
@@ -200,10 +200,10 @@ TEST_F(SceneryTest, LessFlashingDrawsTheFlickerInOneShadeAndPicksTheSame) {
     const auto watch = [&](bool reduceFlashing) {
         g().options.reduceFlashing = reduceFlashing;
         g().rng.Seed(99);
-        g().skyTint[1] = g().skyTint[2] = 255;
+        g().scenery.skyTint[1] = g().scenery.skyTint[2] = 255;
         Seen seen;
         for (int frame = 7295; frame < 7510; ++frame) {
-            g().levelFrame = frame;
+            g().run.levelFrame = frame;
             platform->TakeFrame();
             g().SceneryPass();
             for (const auto& d : ImageDraws("Sky7.png")) {
@@ -211,7 +211,7 @@ TEST_F(SceneryTest, LessFlashingDrawsTheFlickerInOneShadeAndPicksTheSame) {
                 EXPECT_EQ(d.state.g, d.state.b);
             }
             seen.drawn.push_back(ImageDraws("Sky7.png").at(0).state.g);
-            seen.picked.push_back(g().skyTint[1]);
+            seen.picked.push_back(g().scenery.skyTint[1]);
         }
         seen.random = g().rng.State();
         return seen;
@@ -232,22 +232,22 @@ TEST_F(SceneryTest, RedFrom7500WhateverTheFlickerPicked) {
     // Find a frame-7499 pick that is not red, so the 7500th frame shows it.
     int picked = 0;
     for (int tries = 0; tries < 50 && picked == 0; ++tries) {
-        g().levelFrame = 7499;
+        g().run.levelFrame = 7499;
         g().SceneryPass();
-        picked = g().skyTint[1];
+        picked = g().scenery.skyTint[1];
     }
     ASSERT_NE(picked, 0);
-    g().levelFrame = 7500;
+    g().run.levelFrame = 7500;
     platform->TakeFrame();
     g().SceneryPass();
     EXPECT_EQ(ImageDraws("Sky7.png").at(0).state.g, picked);
     // Red is set in that same pass, over whatever the flicker picks.
     for (int again = 0; again < 20; ++again) {
         g().SceneryPass();
-        ASSERT_EQ((std::vector<int>{g().skyTint[0], g().skyTint[1], g().skyTint[2]}), (std::vector<int>{255, 0, 0}));
+        ASSERT_EQ((std::vector<int>{g().scenery.skyTint[0], g().scenery.skyTint[1], g().scenery.skyTint[2]}), (std::vector<int>{255, 0, 0}));
     }
     for (int frame = 7501; frame < 7700; ++frame) {
-        g().levelFrame = frame;
+        g().run.levelFrame = frame;
         platform->TakeFrame();
         g().SceneryPass();
         for (const auto& d : ImageDraws("Sky7.png"))
@@ -259,7 +259,7 @@ TEST_F(SceneryTest, RedFrom7500WhateverTheFlickerPicked) {
 TEST_F(SceneryTest, WarpSoundsAt7320And7340Only) {
     std::vector<int> at;
     for (int frame = 7200; frame < 7700; ++frame) {
-        g().levelFrame = frame;
+        g().run.levelFrame = frame;
         platform->TakeFrame();
         g().SceneryPass();
         for (int i = CountSound("warp01.wav"); i > 0; --i) at.push_back(frame);
@@ -268,9 +268,9 @@ TEST_F(SceneryTest, WarpSoundsAt7320And7340Only) {
 }
 
 TEST_F(SceneryTest, NewGameAfterTheBossPhaseDrawsThePlainSky) {
-    g().levelFrame = 7600;
+    g().run.levelFrame = 7600;
     g().SceneryPass();
-    ASSERT_EQ(g().skyTint[1], 0);
+    ASSERT_EQ(g().scenery.skyTint[1], 0);
     StartLevel();
     ASSERT_TRUE(Step());
     const auto sky = ImageDraws("Sky7.png");
@@ -299,7 +299,7 @@ protected:
 };
 
 TEST_F(ExplosionTest, PlayOneAfterAnotherOldestFirst) {
-    g().explosionClock = Now() - 1000;  // nothing has exploded for a second
+    g().lists.explosionClock = Now() - 1000;  // nothing has exploded for a second
     TExplosion::Create(g(), 10.0f, 20.0f);
     TExplosion::Create(g(), 50.0f, 60.0f);
     using Draws = std::vector<std::pair<float, int>>;
@@ -310,8 +310,8 @@ TEST_F(ExplosionTest, PlayOneAfterAnotherOldestFirst) {
             EXPECT_EQ(drawn, (Draws{{10.0f, pass}, {50.0f, 0}}));  // the older one animates, to its last frame
         else
             EXPECT_EQ(drawn, (Draws{{50.0f, pass - 9}}));  // then the newer one
-        EXPECT_EQ(g().explosionClock, Now());
-        EXPECT_EQ(g().explosionList.Size(), pass < 9 ? 2u : (pass < 18 ? 1u : 0u));
+        EXPECT_EQ(g().lists.explosionClock, Now());
+        EXPECT_EQ(g().lists.explosionList.Size(), pass < 9 ? 2u : (pass < 18 ? 1u : 0u));
         platform->AdvanceClock(26);
     }
     EXPECT_TRUE(Pass().empty());
@@ -324,21 +324,21 @@ TEST_F(ExplosionTest, AdvancesOnlyAfterMoreThanTheDelay) {
     } cases[] = {{0, 0}, {25, 0}, {26, 1}, {5000, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sinceLastAdvance);
-        g().explosionList.Clear();
+        g().lists.explosionList.Clear();
         const std::int32_t stamp = Now() - c.sinceLastAdvance;
-        g().explosionClock = stamp;
+        g().lists.explosionClock = stamp;
         TExplosion::Create(g(), 0.0f, 0.0f);
         const auto drawn = Pass();
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0].second, c.firstFrame);
-        EXPECT_EQ(g().explosionClock, c.firstFrame ? Now() : stamp);
+        EXPECT_EQ(g().lists.explosionClock, c.firstFrame ? Now() : stamp);
     }
 }
 
 TEST_F(ExplosionTest, StaleClockStillShowsFrameZeroBehindAnOlderExplosion) {
     TExplosion* older = TExplosion::Create(g(), 10.0f, 0.0f);
     older->frame = 3;
-    g().explosionClock = Now() - 100;
+    g().lists.explosionClock = Now() - 100;
     TExplosion::Create(g(), 90.0f, 0.0f);
     using Draws = std::vector<std::pair<float, int>>;
     EXPECT_EQ(Pass(), (Draws{{10.0f, 4}, {90.0f, 0}}));
@@ -401,10 +401,10 @@ TEST_F(FruitTest, LeavesWhenItsTopReachesTheBottom) {
     } cases[] = {{243.25f, true}, {243.2f, false}, {400.0f, true}, {100.0f, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.y);
-        g().fruitList.Clear();
+        g().lists.fruitList.Clear();
         TFruit::Create(g(), 100.0f, c.y, 0);
         g().FruitPass();
-        EXPECT_EQ(g().fruitList.Empty(), c.gone);
+        EXPECT_EQ(g().lists.fruitList.Empty(), c.gone);
     }
 }
 
@@ -415,19 +415,19 @@ TEST_F(FruitTest, DriftFollowsTheScoreStageAtEachUpdate) {
         float drift;
     } cases[] = {{0, 1.0f}, {1, 1.0f}, {2, 1.25f}, {3, 1.25f}, {4, 1.25f}};
     for (const auto& c : cases) {
-        g().fruitList.Clear();
-        g().scoreStage = c.stage;
+        g().lists.fruitList.Clear();
+        g().dragon.scoreStage = c.stage;
         TFruit* f = TFruit::Create(g(), 100.0f, 100.0f, 1);
         g().FruitPass();
         EXPECT_EQ(f->x, 100.0f - c.drift) << int(c.stage);
     }
     // A fruit in flight speeds up from the update after the stage changes.
-    g().fruitList.Clear();
-    g().scoreStage = 1;
+    g().lists.fruitList.Clear();
+    g().dragon.scoreStage = 1;
     TFruit* f = TFruit::Create(g(), 100.0f, 100.0f, 1);
     for (int i = 0; i < 3; ++i) g().FruitPass();
     EXPECT_EQ(f->x, 97.0f);
-    g().scoreStage = 2;
+    g().dragon.scoreStage = 2;
     g().FruitPass();
     EXPECT_EQ(f->x, 95.75f);
     g().FruitPass();
@@ -441,25 +441,25 @@ TEST_F(FruitTest, CollectingChangesTheScoreWithASound) {
     } cases[] = {{4, 100, -100}, {4, 0, -200}, {0, 0, 100}, {3, -50, 50}, {7, 1000, 1100}, {6, 99900, 100000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frame);
-        g().fruitList.Clear();
+        g().lists.fruitList.Clear();
         DragonOnPixel(150, 100);
         ASSERT_NE(FruitTouching(c.frame, 150, 100), nullptr);
-        g().score = c.before;
+        g().run.score = c.before;
         platform->TakeFrame();
         g().FruitPass();
-        EXPECT_EQ(g().score, c.after);
-        EXPECT_TRUE(g().fruitList.Empty());
+        EXPECT_EQ(g().run.score, c.after);
+        EXPECT_TRUE(g().lists.fruitList.Empty());
         EXPECT_EQ(CountSound("Fruit_snd3.wav"), 1);
     }
     // Out of the dragon's reach nothing happens.
-    g().fruitList.Clear();
+    g().lists.fruitList.Clear();
     DragonAway();
     TFruit::Create(g(), 150.0f, 100.0f, 4);
-    g().score = 10;
+    g().run.score = 10;
     platform->TakeFrame();
     g().FruitPass();
-    EXPECT_EQ(g().score, 10);
-    EXPECT_EQ(g().fruitList.Size(), 1u);
+    EXPECT_EQ(g().run.score, 10);
+    EXPECT_EQ(g().lists.fruitList.Size(), 1u);
     EXPECT_EQ(CountSound("Fruit_snd3.wav"), 0);
 }
 
@@ -489,29 +489,29 @@ TEST_F(FruitTest, TouchAreaIsTheFullSizePictureNotTheDrawnOne) {
             if (!fruitPx) continue;
             ++cases;
             SCOPED_TRACE(::testing::Message() << "frame " << frame << (horizontal ? " right" : " below"));
-            g().fruitList.Clear();
+            g().lists.fruitList.Clear();
             TFruit::Create(g(), 151.0f, 103.25f, frame);  // tested at (150, 100)
-            g().dragonX = static_cast<float>(150 + fruitPx->x - dragonPx.x);
-            g().dragonY = static_cast<float>(100 + fruitPx->y - dragonPx.y);
+            g().dragon.x = static_cast<float>(150 + fruitPx->x - dragonPx.x);
+            g().dragon.y = static_cast<float>(100 + fruitPx->y - dragonPx.y);
             // The dragon's body lies wholly right of (below) the drawn square.
             if (horizontal)
-                ASSERT_GE(static_cast<int>(g().dragonX) + dragon.solidX0, 150 + 24);
+                ASSERT_GE(static_cast<int>(g().dragon.x) + dragon.solidX0, 150 + 24);
             else
-                ASSERT_GE(static_cast<int>(g().dragonY) + dragon.solidY0, 100 + 24);
-            g().score = 0;
+                ASSERT_GE(static_cast<int>(g().dragon.y) + dragon.solidY0, 100 + 24);
+            g().run.score = 0;
             g().FruitPass();
-            EXPECT_EQ(g().score, frame == 4 ? -200 : 100);
-            EXPECT_TRUE(g().fruitList.Empty());
+            EXPECT_EQ(g().run.score, frame == 4 ? -200 : 100);
+            EXPECT_TRUE(g().lists.fruitList.Empty());
 
             // Just past the fruit's solid pixels it is no longer caught.
-            g().fruitList.Clear();
+            g().lists.fruitList.Clear();
             TFruit::Create(g(), 151.0f, 103.25f, frame);
             if (horizontal)
-                g().dragonX = static_cast<float>(150 + m.solidX1 - dragon.solidX0);
+                g().dragon.x = static_cast<float>(150 + m.solidX1 - dragon.solidX0);
             else
-                g().dragonY = static_cast<float>(100 + m.solidY1 - dragon.solidY0);
+                g().dragon.y = static_cast<float>(100 + m.solidY1 - dragon.solidY0);
             g().FruitPass();
-            EXPECT_EQ(g().fruitList.Size(), 1u);
+            EXPECT_EQ(g().lists.fruitList.Size(), 1u);
         }
     }
     ASSERT_GT(cases, 0) << "no fruit reaches beyond its drawn 24 x 24 square";
@@ -521,12 +521,12 @@ TEST_F(FruitTest, TwoFruitsTouchedInOneFrameAreBothCollected) {
     DragonOnPixel(200, 120);
     FruitTouching(0, 200, 120);
     FruitTouching(4, 200, 120);
-    g().score = 0;
+    g().run.score = 0;
     platform->TakeFrame();
     g().FruitPass();
-    EXPECT_EQ(g().score, 100 - 200);
+    EXPECT_EQ(g().run.score, 100 - 200);
     EXPECT_EQ(CountSound("Fruit_snd3.wav"), 2);
-    EXPECT_TRUE(g().fruitList.Empty());
+    EXPECT_TRUE(g().lists.fruitList.Empty());
     EXPECT_EQ(ImageDraws("Fruit_Strip2.png").size(), 2u);
 }
 
@@ -539,7 +539,7 @@ TEST_F(ItemTest, CrossesTheScreenAndIsLostAtTheLeftEdge) {
     TItem::Create(g(), 380.0f, 100.0f, 1);
     std::vector<float> xs;
     int updates = 0;
-    while (!g().itemList.Empty() && updates < 1000) {
+    while (!g().lists.itemList.Empty() && updates < 1000) {
         platform->TakeFrame();
         g().ItemPass();
         ++updates;
@@ -555,7 +555,7 @@ TEST_F(ItemTest, CrossesTheScreenAndIsLostAtTheLeftEdge) {
     EXPECT_EQ(xs.front(), 379.0f);
     EXPECT_EQ(xs.back(), 0.0f);
     EXPECT_EQ(std::count(xs.begin(), xs.end(), 0.0f), 1);
-    EXPECT_EQ(g().dragonWeapon, WeaponSingle);
+    EXPECT_EQ(g().dragon.weapon, WeaponSingle);
 }
 
 TEST_F(ItemTest, EachItemFlickersInItsOwnColours) {
@@ -613,28 +613,28 @@ TEST_F(ItemTest, CollectingGivesTheWeaponOrALife) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " lives " << c.livesBefore);
-        g().itemList.Clear();
-        g().dragonWeapon = c.before;
-        g().lives = c.livesBefore;
+        g().lists.itemList.Clear();
+        g().dragon.weapon = c.before;
+        g().run.lives = c.livesBefore;
         DragonOnPixel(160, 100);
         ASSERT_NE(ItemTouching(c.kind, 160, 100), nullptr);
         platform->TakeFrame();
         g().ItemPass();
-        EXPECT_EQ(g().dragonWeapon, c.after);
-        EXPECT_EQ(g().lives, c.livesAfter);
-        EXPECT_TRUE(g().itemList.Empty());
+        EXPECT_EQ(g().dragon.weapon, c.after);
+        EXPECT_EQ(g().run.lives, c.livesAfter);
+        EXPECT_TRUE(g().lists.itemList.Empty());
         EXPECT_EQ(CountSound("ItemSound.wav"), 1);
     }
 }
 
 TEST_F(ItemTest, EveryExtraLifeCountsWithNoLimit) {
     DragonOnPixel(160, 100);
-    g().lives = 3;
+    g().run.lives = 3;
     for (int round = 1; round <= 4; ++round) {
         for (int i = 0; i < 3; ++i) ItemTouching(2, 160, 100);
         platform->TakeFrame();
         g().ItemPass();
-        EXPECT_EQ(g().lives, 3 + 3 * round);
+        EXPECT_EQ(g().run.lives, 3 + 3 * round);
         EXPECT_EQ(CountSound("ItemSound.wav"), 3);
     }
 }
@@ -642,15 +642,15 @@ TEST_F(ItemTest, EveryExtraLifeCountsWithNoLimit) {
 TEST_F(ItemTest, RemovedAtTheEdgeAndCollectedInTheSameUpdate) {
     const auto p = FirstSolid(g().assets.items->masks[0]);
     ASSERT_TRUE(p.has_value());
-    g().dragonWeapon = WeaponStream;
+    g().dragon.weapon = WeaponStream;
     TItem::Create(g(), 1.0f, 100.0f, 0);  // reaches x = 0 in this update
     DragonOnPixel(p->x, 100 + p->y);
     platform->TakeFrame();
     g().ItemPass();
     ASSERT_EQ(ImageDraws("items.png").size(), 1u);
     EXPECT_EQ(ImageDraws("items.png")[0].x, 0.0f);
-    EXPECT_TRUE(g().itemList.Empty());
-    EXPECT_EQ(g().dragonWeapon, WeaponTriple);
+    EXPECT_TRUE(g().lists.itemList.Empty());
+    EXPECT_EQ(g().dragon.weapon, WeaponTriple);
     EXPECT_EQ(CountSound("ItemSound.wav"), 1);
 }
 

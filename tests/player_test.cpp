@@ -53,7 +53,7 @@ protected:
     void ShotFrame() {
         platform->TakeFrame();
         TakeInput();
-        g().PlayerShotPass(g().playerShotList);
+        g().PlayerShotPass(g().lists.playerShotList);
     }
 
     // A flame that stays where it is put for its next update (its speed
@@ -71,7 +71,7 @@ protected:
         e->hitPoints = hitPoints;
         e->frame = frame;
         e->tintBlue = 255;
-        e->AddTo(g().enemyList);
+        e->AddTo(g().lists.enemyList);
         return e;
     }
 
@@ -79,7 +79,7 @@ protected:
         return Overlap(*g().assets.spark, 0, sx, sy, *g().assets.enemyStrip, frame, ex, ey);
     }
     bool OnBoss(const Picture& p, int sx, int sy) {
-        return Overlap(p, 0, sx, sy, *g().assets.ballMon, 0, g().bossX, g().bossY);
+        return Overlap(p, 0, sx, sy, *g().assets.ballMon, 0, g().boss.x, g().boss.y);
     }
 
     std::vector<DrawOp> Draws(const std::string& name) const { return ImageDraws(name); }
@@ -90,15 +90,15 @@ protected:
 using DragonMotion = PlayerTest;
 
 TEST_F(DragonMotion, GlidesToAStopWithNothingHeld) {
-    g().dragonX = 100;
-    g().dragonSpeedX = 2.0f;
+    g().dragon.x = 100;
+    g().dragon.speedX = 2.0f;
     const float expected[] = {2.0f, 1.82f, 1.6562f, 1.507142f};
     for (float step : expected) {
-        const float before = g().dragonX;
+        const float before = g().dragon.x;
         DragonFrame();
-        EXPECT_NEAR(g().dragonX - before, step, 1e-4f);
+        EXPECT_NEAR(g().dragon.x - before, step, 1e-4f);
     }
-    EXPECT_EQ(g().dragonY, 120.0f);
+    EXPECT_EQ(g().dragon.y, 120.0f);
 }
 
 TEST_F(DragonMotion, HeldDirectionsThrustAndOppositesCancel) {
@@ -115,16 +115,16 @@ TEST_F(DragonMotion, HeldDirectionsThrustAndOppositesCancel) {
         {"up and right", {vk::Up, vk::Right}, 0.2f, -0.2f},
     };
     for (const auto& c : cases) {
-        g().dragonX = 100;
-        g().dragonY = 100;
-        g().dragonSpeedX = g().dragonSpeedY = 0;
+        g().dragon.x = 100;
+        g().dragon.y = 100;
+        g().dragon.speedX = g().dragon.speedY = 0;
         for (int k : c.keys) Hold(k);
         DragonFrame();
         for (int k : c.keys) Hold(k, false);
-        EXPECT_NEAR(g().dragonX, 100 + c.speedX, 1e-5f) << c.what;
-        EXPECT_NEAR(g().dragonY, 100 + c.speedY, 1e-5f) << c.what;
-        EXPECT_FLOAT_EQ(g().dragonSpeedX, c.speedX * 0.91f) << c.what;
-        EXPECT_FLOAT_EQ(g().dragonSpeedY, c.speedY * 0.91f) << c.what;
+        EXPECT_NEAR(g().dragon.x, 100 + c.speedX, 1e-5f) << c.what;
+        EXPECT_NEAR(g().dragon.y, 100 + c.speedY, 1e-5f) << c.what;
+        EXPECT_FLOAT_EQ(g().dragon.speedX, c.speedX * 0.91f) << c.what;
+        EXPECT_FLOAT_EQ(g().dragon.speedY, c.speedY * 0.91f) << c.what;
     }
 }
 
@@ -139,20 +139,20 @@ TEST_F(DragonMotion, JoypadAxesCountOnlyAtTheirEnds) {
         {1, 1.0f, 0, 0.2f},  {1, -1.0f, 0, -0.2f}, {1, 0.99f, 0, 0},  {1, -0.999f, 0, 0},
     };
     for (const auto& c : cases) {
-        g().dragonX = g().dragonY = 100;
-        g().dragonSpeedX = g().dragonSpeedY = 0;
+        g().dragon.x = g().dragon.y = 100;
+        g().dragon.speedX = g().dragon.speedY = 0;
         platform->Input().joyAxes = {0, 0};
         platform->Input().joyAxes[static_cast<std::size_t>(c.axis)] = c.value;
         DragonFrame();
-        EXPECT_FLOAT_EQ(g().dragonSpeedX, c.speedX * 0.91f) << c.axis << " at " << c.value;
-        EXPECT_FLOAT_EQ(g().dragonSpeedY, c.speedY * 0.91f) << c.axis << " at " << c.value;
+        EXPECT_FLOAT_EQ(g().dragon.speedX, c.speedX * 0.91f) << c.axis << " at " << c.value;
+        EXPECT_FLOAT_EQ(g().dragon.speedY, c.speedY * 0.91f) << c.axis << " at " << c.value;
     }
     // Keyboard and joypad pushing the same way count once.
     platform->Input().joyAxes = {1.0f, 0};
-    g().dragonSpeedX = 0;
+    g().dragon.speedX = 0;
     Hold(vk::Right);
     DragonFrame();
-    EXPECT_FLOAT_EQ(g().dragonSpeedX, 0.2f * 0.91f);
+    EXPECT_FLOAT_EQ(g().dragon.speedX, 0.2f * 0.91f);
 }
 
 TEST_F(DragonMotion, ScreenBounds) {
@@ -163,47 +163,47 @@ TEST_F(DragonMotion, ScreenBounds) {
         {296.0f, 192.0f, 296, 192}, {296.5f, 192.1f, 296, 192}, {295.9f, 191.9f, 295.9f, 191.9f},
     };
     for (const auto& c : cases) {
-        g().dragonX = c.x;
-        g().dragonY = c.y;
-        g().dragonSpeedX = g().dragonSpeedY = 0;
+        g().dragon.x = c.x;
+        g().dragon.y = c.y;
+        g().dragon.speedX = g().dragon.speedY = 0;
         DragonFrame();
-        EXPECT_EQ(g().dragonX, c.wantX) << c.x;
-        EXPECT_EQ(g().dragonY, c.wantY) << c.y;
+        EXPECT_EQ(g().dragon.x, c.wantX) << c.x;
+        EXPECT_EQ(g().dragon.y, c.wantY) << c.y;
     }
     // The bounds hold the position, not the speed.
-    g().dragonX = 295;
-    g().dragonSpeedX = 5;
+    g().dragon.x = 295;
+    g().dragon.speedX = 5;
     DragonFrame();
-    EXPECT_EQ(g().dragonX, 296.0f);
-    EXPECT_FLOAT_EQ(g().dragonSpeedX, 5 * 0.91f);
+    EXPECT_EQ(g().dragon.x, 296.0f);
+    EXPECT_FLOAT_EQ(g().dragon.speedX, 5 * 0.91f);
 }
 
 TEST_F(DragonMotion, RightEdgeHoldsForSevenFramesAfterTurningLeft) {
-    g().dragonX = 280;
+    g().dragon.x = 280;
     Hold(vk::Right);
     for (int i = 0; i < 200; ++i) DragonFrame();
-    EXPECT_EQ(g().dragonX, 296.0f);
-    EXPECT_NEAR(g().dragonSpeedX, 2.02f, 0.01f);
+    EXPECT_EQ(g().dragon.x, 296.0f);
+    EXPECT_NEAR(g().dragon.speedX, 2.02f, 0.01f);
 
     Hold(vk::Right, false);
     Hold(vk::Left);
     for (int frame = 1; frame <= 7; ++frame) {
         DragonFrame();
-        EXPECT_EQ(g().dragonX, 296.0f) << "frame " << frame;
+        EXPECT_EQ(g().dragon.x, 296.0f) << "frame " << frame;
     }
     DragonFrame();
-    EXPECT_LT(g().dragonX, 296.0f);
+    EXPECT_LT(g().dragon.x, 296.0f);
 }
 
 TEST_F(DragonMotion, RightEdgeReleasedStaysThere) {
-    g().dragonX = 280;
+    g().dragon.x = 280;
     Hold(vk::Right);
     for (int i = 0; i < 200; ++i) DragonFrame();
     Hold(vk::Right, false);
     for (int i = 0; i < 300; ++i) {
         DragonFrame();
-        ASSERT_EQ(g().dragonX, 296.0f) << i;
-        ASSERT_GE(g().dragonSpeedX, 0.0f);
+        ASSERT_EQ(g().dragon.x, 296.0f) << i;
+        ASSERT_GE(g().dragon.speedX, 0.0f);
     }
 }
 
@@ -212,15 +212,15 @@ TEST_F(DragonMotion, RightEdgeReleasedStaysThere) {
 using DragonLook = PlayerTest;
 
 TEST_F(DragonLook, DrawnWithLastFramesValuesTurnedAndTinted) {
-    g().dragonX = 100;
-    g().dragonY = 80;
-    g().dragonSpeedX = 3;
-    g().dragonAngle = 30;
-    g().dragonFrame = 1;
-    g().wingFrame = 2;
-    g().dragonTintG = 10;
-    g().dragonTintB = 20;
-    g().wingClock = static_cast<std::int32_t>(platform->Millis());
+    g().dragon.x = 100;
+    g().dragon.y = 80;
+    g().dragon.speedX = 3;
+    g().dragon.angle = 30;
+    g().dragon.frame = 1;
+    g().dragon.wingFrame = 2;
+    g().dragon.tintG = 10;
+    g().dragon.tintB = 20;
+    g().dragon.wingClock = static_cast<std::int32_t>(platform->Millis());
     DragonFrame();
 
     std::vector<DrawOp> ops;
@@ -246,25 +246,25 @@ TEST_F(DragonLook, DrawnWithLastFramesValuesTurnedAndTinted) {
 
     EXPECT_EQ(platform->State().rotation, 0.0f);
     EXPECT_EQ(platform->State().r + platform->State().g + platform->State().b, 765);
-    EXPECT_EQ(g().dragonX, 103.0f);
-    EXPECT_EQ(g().dragonFrame, 0);  // fire not held
+    EXPECT_EQ(g().dragon.x, 103.0f);
+    EXPECT_EQ(g().dragon.frame, 0);  // fire not held
 }
 
 TEST_F(DragonLook, WingMovesWhenTheClockIsPastItsDelay) {
-    g().wingFrame = 3;
-    g().wingClock = static_cast<std::int32_t>(platform->Millis());
+    g().dragon.wingFrame = 3;
+    g().dragon.wingClock = static_cast<std::int32_t>(platform->Millis());
     platform->AdvanceClock(25);  // exactly the delay: not yet
     DragonFrame();
-    EXPECT_EQ(g().wingFrame, 3);
+    EXPECT_EQ(g().dragon.wingFrame, 3);
     platform->AdvanceClock(1);
     DragonFrame();
-    EXPECT_EQ(g().wingFrame, 0);  // 3 wraps to 0
-    EXPECT_EQ(g().wingClock, static_cast<std::int32_t>(platform->Millis()));
+    EXPECT_EQ(g().dragon.wingFrame, 0);  // 3 wraps to 0
+    EXPECT_EQ(g().dragon.wingClock, static_cast<std::int32_t>(platform->Millis()));
     DragonFrame();  // the clock did not move since
-    EXPECT_EQ(g().wingFrame, 0);
+    EXPECT_EQ(g().dragon.wingFrame, 0);
     platform->AdvanceClock(26);
     DragonFrame();
-    EXPECT_EQ(g().wingFrame, 1);
+    EXPECT_EQ(g().dragon.wingFrame, 1);
 }
 
 TEST_F(DragonLook, TintClimbsBackToFullAndStops) {
@@ -272,11 +272,11 @@ TEST_F(DragonLook, TintClimbsBackToFullAndStops) {
         std::uint8_t before, after;
     } cases[] = {{0, 1}, {128, 129}, {254, 255}, {255, 255}};
     for (const auto& c : cases) {
-        g().dragonTintG = c.before;
-        g().dragonTintB = c.before;
+        g().dragon.tintG = c.before;
+        g().dragon.tintB = c.before;
         DragonFrame();
-        EXPECT_EQ(g().dragonTintG, c.after) << int(c.before);
-        EXPECT_EQ(g().dragonTintB, c.after) << int(c.before);
+        EXPECT_EQ(g().dragon.tintG, c.after) << int(c.before);
+        EXPECT_EQ(g().dragon.tintB, c.after) << int(c.before);
     }
 }
 
@@ -288,9 +288,9 @@ using DragonFire = PlayerTest;
 std::vector<std::pair<int, std::size_t>> FireFrames(Game& g, int frames, const std::function<void()>& frame) {
     std::vector<std::pair<int, std::size_t>> out;
     for (int i = 1; i <= frames; ++i) {
-        const std::size_t before = g.playerShotList.Size();
+        const std::size_t before = g.lists.playerShotList.Size();
         frame();
-        if (g.playerShotList.Size() != before) out.emplace_back(i, g.playerShotList.Size() - before);
+        if (g.lists.playerShotList.Size() != before) out.emplace_back(i, g.lists.playerShotList.Size() - before);
     }
     return out;
 }
@@ -300,30 +300,30 @@ TEST_F(DragonFire, SingleShotInEveryEighthFrameOfHeldFire) {
     std::vector<int> soundFrames;
     std::vector<int> shotFrames;
     for (int i = 1; i <= 16; ++i) {
-        const std::size_t before = g().playerShotList.Size();
+        const std::size_t before = g().lists.playerShotList.Size();
         DragonFrame();
-        EXPECT_EQ(g().dragonFiring, 1);
-        EXPECT_EQ(g().dragonFrame, 1);
+        EXPECT_EQ(g().dragon.firing, 1);
+        EXPECT_EQ(g().dragon.frame, 1);
         if (CountSound(kFireSnd) == 1) soundFrames.push_back(i);
-        if (g().playerShotList.Size() == before + 1) shotFrames.push_back(i);
+        if (g().lists.playerShotList.Size() == before + 1) shotFrames.push_back(i);
     }
     EXPECT_EQ(shotFrames, (std::vector<int>{8, 16}));
     EXPECT_EQ(soundFrames, (std::vector<int>{8, 16}));
     // Made at the mouth, with this frame's colour.
     const TPlayerShot* last = nullptr;
-    g().playerShotList.ForEach([&](const TPlayerShot& s) { last = &s; });
+    g().lists.playerShotList.ForEach([&](const TPlayerShot& s) { last = &s; });
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->x, g().dragonX + 14);  // the dragon is at rest
-    EXPECT_EQ(last->y, g().dragonY + 10);
-    EXPECT_EQ(last->colour.g, g().shotColour.g);
+    EXPECT_EQ(last->x, g().dragon.x + 14);  // the dragon is at rest
+    EXPECT_EQ(last->y, g().dragon.y + 10);
+    EXPECT_EQ(last->colour.g, g().dragon.shotColour.g);
 
     // Releasing keeps the count: 5 held, 10 released, then 3 more held.
     for (int i = 0; i < 5; ++i) DragonFrame();
     Hold(vk::Space, false);
     for (int i = 0; i < 10; ++i) DragonFrame();
-    EXPECT_EQ(g().dragonFiring, 0);
-    EXPECT_EQ(g().dragonFrame, 0);
-    EXPECT_EQ(g().fireDelay, 3);
+    EXPECT_EQ(g().dragon.firing, 0);
+    EXPECT_EQ(g().dragon.frame, 0);
+    EXPECT_EQ(g().dragon.fireDelay, 3);
     Hold(vk::Space);
     const auto fired = FireFrames(g(), 8, [&] { DragonFrame(); });
     EXPECT_EQ(fired, (std::vector<std::pair<int, std::size_t>>{{3, 1}}));
@@ -333,31 +333,31 @@ TEST_F(DragonFire, JoypadSecondButtonFires) {
     platform->Input().joyPresent = true;
     platform->Input().joyButtons[0] = true;
     DragonFrame();
-    EXPECT_EQ(g().dragonFiring, 0);
+    EXPECT_EQ(g().dragon.firing, 0);
     platform->Input().joyButtons[1] = true;
     DragonFrame();
-    EXPECT_EQ(g().dragonFiring, 1);
-    EXPECT_EQ(g().fireDelay, 7);
+    EXPECT_EQ(g().dragon.firing, 1);
+    EXPECT_EQ(g().dragon.fireDelay, 7);
     Hold(vk::Space);  // both at once count once
     DragonFrame();
-    EXPECT_EQ(g().fireDelay, 6);
+    EXPECT_EQ(g().dragon.fireDelay, 6);
 }
 
 TEST_F(DragonFire, StreamMakesTenShotsEveryFrameButSoundsEveryEighth) {
-    g().dragonWeapon = WeaponStream;
+    g().dragon.weapon = WeaponStream;
     Hold(vk::Space);
     std::vector<int> soundFrames;
     for (int i = 1; i <= 17; ++i) {
-        const std::size_t before = g().playerShotList.Size();
+        const std::size_t before = g().lists.playerShotList.Size();
         DragonFrame();
-        ASSERT_EQ(g().playerShotList.Size(), before + 10) << "frame " << i;
+        ASSERT_EQ(g().lists.playerShotList.Size(), before + 10) << "frame " << i;
         if (CountSound(kFireSnd) > 0) soundFrames.push_back(i);
         EXPECT_LE(CountSound(kFireSnd), 1);
     }
     EXPECT_EQ(soundFrames, (std::vector<int>{8, 16}));
     // The ten of the last frame: same point, motion and colour, own spins.
     std::vector<const TPlayerShot*> shots;
-    g().playerShotList.ForEach([&](const TPlayerShot& s) { shots.push_back(&s); });
+    g().lists.playerShotList.ForEach([&](const TPlayerShot& s) { shots.push_back(&s); });
     std::vector<float> spins;
     for (std::size_t i = shots.size() - 10; i < shots.size(); ++i) {
         const TPlayerShot& s = *shots[i];
@@ -365,7 +365,7 @@ TEST_F(DragonFire, StreamMakesTenShotsEveryFrameButSoundsEveryEighth) {
         EXPECT_EQ(s.y, 130.0f);
         EXPECT_EQ(s.dx, 5.0f);
         EXPECT_EQ(s.colour.r, 255);
-        EXPECT_EQ(s.colour.g, g().shotColour.g);
+        EXPECT_EQ(s.colour.g, g().dragon.shotColour.g);
         EXPECT_EQ(s.colour.b, 50);
         spins.push_back(s.spin);
     }
@@ -376,14 +376,14 @@ TEST_F(DragonFire, StreamMakesTenShotsEveryFrameButSoundsEveryEighth) {
 TEST_F(DragonFire, TripleAfterPickUpWaitsOutTheRunningDelay) {
     Hold(vk::Space);
     for (int i = 0; i < 5; ++i) DragonFrame();
-    ASSERT_EQ(g().fireDelay, 3);
-    ASSERT_TRUE(g().playerShotList.Empty());
-    g().dragonWeapon = WeaponTriple;  // the pick-up
+    ASSERT_EQ(g().dragon.fireDelay, 3);
+    ASSERT_TRUE(g().lists.playerShotList.Empty());
+    g().dragon.weapon = WeaponTriple;  // the pick-up
     const auto fired = FireFrames(g(), 40, [&] { DragonFrame(); });
     EXPECT_EQ(fired, (std::vector<std::pair<int, std::size_t>>{{3, 3}, {19, 3}, {35, 3}}));
     // A volley: up, straight, down, in that order.
     std::vector<const TPlayerShot*> shots;
-    g().playerShotList.ForEach([&](const TPlayerShot& s) { shots.push_back(&s); });
+    g().lists.playerShotList.ForEach([&](const TPlayerShot& s) { shots.push_back(&s); });
     ASSERT_EQ(shots.size(), 9u);
     EXPECT_EQ(shots[0]->dx, 0.0f);
     EXPECT_EQ(shots[0]->dy, -1.0f);
@@ -394,11 +394,11 @@ TEST_F(DragonFire, TripleAfterPickUpWaitsOutTheRunningDelay) {
 }
 
 TEST_F(DragonFire, DelayIsAnUnsignedByte) {
-    g().fireDelay = 0;  // 0 - 1 is 255, not a shot
+    g().dragon.fireDelay = 0;  // 0 - 1 is 255, not a shot
     Hold(vk::Space);
     DragonFrame();
-    EXPECT_EQ(g().fireDelay, 255);
-    EXPECT_TRUE(g().playerShotList.Empty());
+    EXPECT_EQ(g().dragon.fireDelay, 255);
+    EXPECT_TRUE(g().lists.playerShotList.Empty());
 }
 
 TEST_F(DragonFire, ShotColourIsDrawnAnewOnlyWhileFireIsHeld) {
@@ -406,11 +406,11 @@ TEST_F(DragonFire, ShotColourIsDrawnAnewOnlyWhileFireIsHeld) {
     std::vector<int> greens;
     for (int i = 0; i < 50; ++i) {
         DragonFrame();
-        EXPECT_EQ(g().shotColour.r, 255);
-        EXPECT_EQ(g().shotColour.b, 50);
-        EXPECT_GE(g().shotColour.g, 1);
-        EXPECT_LE(g().shotColour.g, 200);
-        greens.push_back(g().shotColour.g);
+        EXPECT_EQ(g().dragon.shotColour.r, 255);
+        EXPECT_EQ(g().dragon.shotColour.b, 50);
+        EXPECT_GE(g().dragon.shotColour.g, 1);
+        EXPECT_LE(g().dragon.shotColour.g, 200);
+        greens.push_back(g().dragon.shotColour.g);
     }
     std::sort(greens.begin(), greens.end());
     EXPECT_GT(std::unique(greens.begin(), greens.end()) - greens.begin(), 10);
@@ -437,66 +437,66 @@ TEST_F(DragonLife, PendingHitIsPaidOnceWithWeaponReset) {
     };
     for (const auto& c : cases) {
         platform->TakeFrame();
-        g().dragonHit = c.pending;
-        g().dragonWeapon = c.weapon;
-        g().lives = c.lives;
-        g().dragonTintG = g().dragonTintB = 200;
+        g().dragon.hit = c.pending;
+        g().dragon.weapon = c.weapon;
+        g().run.lives = c.lives;
+        g().dragon.tintG = g().dragon.tintB = 200;
         g().ApplyPendingDragonHit();
         g().ApplyPendingDragonHit();  // a second call pays nothing more
-        EXPECT_EQ(g().dragonHit, 0);
-        EXPECT_EQ(g().dragonWeapon, c.wantWeapon);
-        EXPECT_EQ(g().lives, c.wantLives);
-        EXPECT_EQ(g().dragonTintG, c.pending ? 0 : 200);
-        EXPECT_EQ(g().dragonTintB, c.pending ? 0 : 200);
+        EXPECT_EQ(g().dragon.hit, 0);
+        EXPECT_EQ(g().dragon.weapon, c.wantWeapon);
+        EXPECT_EQ(g().run.lives, c.wantLives);
+        EXPECT_EQ(g().dragon.tintG, c.pending ? 0 : 200);
+        EXPECT_EQ(g().dragon.tintB, c.pending ? 0 : 200);
         EXPECT_EQ(CountSound(kHitSnd), c.pending ? 1 : 0);
     }
 }
 
 TEST_F(DragonLife, LastLifeStartsTheFallAndGameOverComesInItsSixtyFirstFrame) {
-    g().lives = 0;
-    g().dragonHit = 1;
+    g().run.lives = 0;
+    g().dragon.hit = 1;
     g().ApplyPendingDragonHit();
-    ASSERT_EQ(g().lives, -1);
+    ASSERT_EQ(g().run.lives, -1);
     Hold(vk::Space);  // a falling dragon still breathes fire
 
     for (int frame = 1; frame <= 60; ++frame) {
         DragonFrame();
-        ASSERT_EQ(g().screen, Screen::Level) << "frame " << frame;
-        ASSERT_EQ(g().dragonDead, 1);
-        EXPECT_EQ(g().dragonHit, 1);
-        EXPECT_EQ(g().dragonThrust, 0.0f);
-        EXPECT_EQ(g().dragonFiring, 0);
-        EXPECT_EQ(g().dragonFrame, 1);
-        EXPECT_EQ(g().dragonAngle, static_cast<float>(frame * (frame - 1) / 2)) << frame;
+        ASSERT_EQ(g().flow.screen, Screen::Level) << "frame " << frame;
+        ASSERT_EQ(g().dragon.dead, 1);
+        EXPECT_EQ(g().dragon.hit, 1);
+        EXPECT_EQ(g().dragon.thrust, 0.0f);
+        EXPECT_EQ(g().dragon.firing, 0);
+        EXPECT_EQ(g().dragon.frame, 1);
+        EXPECT_EQ(g().dragon.angle, static_cast<float>(frame * (frame - 1) / 2)) << frame;
         if (frame == 30) {
-            g().dragonHit = 1;
+            g().dragon.hit = 1;
             g().ApplyPendingDragonHit();  // as an enemy would: down to -2 ...
-            EXPECT_EQ(g().lives, -2);
+            EXPECT_EQ(g().run.lives, -2);
         }
         if (frame == 31) {
-            EXPECT_EQ(g().lives, -1);  // ... and back to -1
+            EXPECT_EQ(g().run.lives, -1);  // ... and back to -1
         }
-        if (frame == 40) g().lives = 2;  // a life gained does not stop the fall
+        if (frame == 40) g().run.lives = 2;  // a life gained does not stop the fall
     }
-    EXPECT_FALSE(g().playerShotList.Empty());
-    EXPECT_EQ(g().lives, 2);
-    EXPECT_NEAR(g().dragonY, 190.5f, 1e-3f);  // 120 - 3.25n + 0.075n(n - 1) after n = 60
+    EXPECT_FALSE(g().lists.playerShotList.Empty());
+    EXPECT_EQ(g().run.lives, 2);
+    EXPECT_NEAR(g().dragon.y, 190.5f, 1e-3f);  // 120 - 3.25n + 0.075n(n - 1) after n = 60
 
     DragonFrame();
-    EXPECT_EQ(g().screen, Screen::GameOver);
-    EXPECT_EQ(g().levelActive, 0);
-    EXPECT_EQ(g().gameOverActive, 1);
-    EXPECT_TRUE(g().frameLeft);
-    EXPECT_GE(g().dragonY, 195.0f);
+    EXPECT_EQ(g().flow.screen, Screen::GameOver);
+    EXPECT_EQ(g().flow.levelActive, 0);
+    EXPECT_EQ(g().flow.gameOverActive, 1);
+    EXPECT_TRUE(g().flow.frameLeft);
+    EXPECT_GE(g().dragon.y, 195.0f);
 }
 
 TEST_F(DragonLife, EndOfTheFallAbandonsTheLevelFrame) {
-    g().dragonDead = 1;
-    g().dragonY = 192;
-    g().dragonFallSpeed = -3.0f;
+    g().dragon.dead = 1;
+    g().dragon.y = 192;
+    g().dragon.fallSpeed = -3.0f;
     StillShot(100, 100);
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::GameOver);
+    EXPECT_EQ(g().flow.screen, Screen::GameOver);
     EXPECT_TRUE(Draws(kFlame).empty());  // the shot pass did not run
     for (const auto& d : platform->draws) EXPECT_NE(d.kind, DrawOp::Flip);
 }
@@ -510,15 +510,15 @@ TEST_F(DragonLife, ScoreStageRisesAtItsThresholdsAndNeverFalls) {
         {120000, 3}, {119900, 2}, {159999, 3}, {160000, 4}, {100, 4},
     };
     for (const auto& c : cases) {
-        g().score = c.score;
+        g().run.score = c.score;
         DragonFrame();
-        EXPECT_EQ(g().scoreStage, c.stage) << c.score;
+        EXPECT_EQ(g().dragon.scoreStage, c.stage) << c.score;
     }
-    g().RunLevel();  // a new game starts again at 0
-    EXPECT_EQ(g().scoreStage, 0);
-    g().score = 200000;  // several thresholds in one frame
+    g().Enter(Screen::Level);  // a new game starts again at 0
+    EXPECT_EQ(g().dragon.scoreStage, 0);
+    g().run.score = 200000;  // several thresholds in one frame
     DragonFrame();
-    EXPECT_EQ(g().scoreStage, 4);
+    EXPECT_EQ(g().dragon.scoreStage, 4);
 }
 
 // ----------------------------------------------------------------- shots --
@@ -540,7 +540,7 @@ TEST_F(PlayerShot, CreatorsSetMotionAndAppend) {
         TPlayerShot* s = k.make(g(), 10.5f, 20.25f, c);
         ASSERT_NE(s, nullptr);
         const TPlayerShot* last = nullptr;
-        g().playerShotList.ForEach([&](const TPlayerShot& o) { last = &o; });
+        g().lists.playerShotList.ForEach([&](const TPlayerShot& o) { last = &o; });
         EXPECT_EQ(last, s);
         EXPECT_EQ(s->x, 10.5f);
         EXPECT_EQ(s->y, 20.25f);
@@ -555,7 +555,7 @@ TEST_F(PlayerShot, CreatorsSetMotionAndAppend) {
             EXPECT_EQ(s->spin, 0.0f);
         }
     }
-    EXPECT_EQ(g().playerShotList.Size(), 3u);
+    EXPECT_EQ(g().lists.playerShotList.Size(), 3u);
     float lo = 15, hi = -15;
     for (int i = 0; i < 200; ++i) {
         const float s = TPlayerShot::CreateShot(g(), 0, 0, c)->spin;
@@ -589,13 +589,13 @@ TEST_F(PlayerShot, FlightSpeedsUpAndFlameIsDrawnAboveItsPosition) {
     EXPECT_EQ(s->angle, 0.0f);  // flames do not turn
     // A flame flies on without limit.
     for (int i = 0; i < 300; ++i) ShotFrame();
-    EXPECT_EQ(g().playerShotList.Size(), 2u);
+    EXPECT_EQ(g().lists.playerShotList.Size(), 2u);
     EXPECT_GT(s->x, 1000.0f);
 }
 
 TEST_F(PlayerShot, SparksTurnAndAreDrawnAtTheirPosition) {
-    g().dragonWeapon = WeaponStream;
-    g().dragonX = 200;  // reach out of the way
+    g().dragon.weapon = WeaponStream;
+    g().dragon.x = 200;  // reach out of the way
     TPlayerShot* s = TPlayerShot::CreateShot(g(), 64, 130, ShotColour{255, 9, 50});
     s->spin = 7.5f;
     ShotFrame();
@@ -609,7 +609,7 @@ TEST_F(PlayerShot, SparksTurnAndAreDrawnAtTheirPosition) {
     EXPECT_EQ(sparks[0].state.g, 9);
     EXPECT_EQ(platform->State().rotation, 0.0f);
     // Back to a flame: frozen angle, drawn as a flame at that angle.
-    g().dragonWeapon = WeaponTriple;
+    g().dragon.weapon = WeaponTriple;
     ShotFrame();
     EXPECT_EQ(s->angle, 15.0f);
     const auto flames = Draws(kFlame);
@@ -623,13 +623,13 @@ TEST_F(PlayerShot, StreamReachByScoreStage) {
         float dragonX;
         int removedIn;  // update
     } cases[] = {{0, 50, 7}, {1, 50, 15}, {2, 50, 21}, {3, 50, 27}, {4, 251, 1}, {4, 250, 2}};
-    g().dragonWeapon = WeaponStream;
+    g().dragon.weapon = WeaponStream;
     for (const auto& c : cases) {
-        g().scoreStage = static_cast<std::uint8_t>(c.stage);
-        g().dragonX = c.dragonX;
+        g().dragon.scoreStage = static_cast<std::uint8_t>(c.stage);
+        g().dragon.x = c.dragonX;
         TPlayerShot::CreateShot(g(), c.dragonX + 14, 130, ShotColour{255, 1, 50});
         int update = 0;
-        while (!g().playerShotList.Empty() && update < 100) {
+        while (!g().lists.playerShotList.Empty() && update < 100) {
             ShotFrame();
             ++update;
             EXPECT_EQ(Draws(kSpark).size(), 1u);  // drawn also in its last update
@@ -640,24 +640,24 @@ TEST_F(PlayerShot, StreamReachByScoreStage) {
 
 TEST_F(PlayerShot, ReachFollowsTheDragonAndTheWeaponInForce) {
     // The limit moves with the dragon.
-    g().dragonWeapon = WeaponStream;
+    g().dragon.weapon = WeaponStream;
     TPlayerShot::CreateShot(g(), 64, 130, ShotColour{});
     for (int i = 0; i < 3; ++i) ShotFrame();  // 79.9, short of 100
-    ASSERT_EQ(g().playerShotList.Size(), 1u);
-    g().dragonX = 20;  // limit 70
+    ASSERT_EQ(g().lists.playerShotList.Size(), 1u);
+    g().dragon.x = 20;  // limit 70
     ShotFrame();
-    EXPECT_TRUE(g().playerShotList.Empty());
+    EXPECT_TRUE(g().lists.playerShotList.Empty());
 
     // Flames that flew past the reach die at the first update under the stream.
-    g().dragonWeapon = WeaponSingle;
-    g().dragonX = 50;
+    g().dragon.weapon = WeaponSingle;
+    g().dragon.x = 50;
     TPlayerShot::CreateShot(g(), 200, 130, ShotColour{});
     TPlayerShot::CreateShot(g(), 60, 130, ShotColour{});
     ShotFrame();
-    ASSERT_EQ(g().playerShotList.Size(), 2u);
-    g().dragonWeapon = WeaponStream;
+    ASSERT_EQ(g().lists.playerShotList.Size(), 2u);
+    g().dragon.weapon = WeaponStream;
     ShotFrame();
-    EXPECT_EQ(g().playerShotList.Size(), 1u);
+    EXPECT_EQ(g().lists.playerShotList.Size(), 1u);
     EXPECT_EQ(Draws(kSpark).size(), 2u);
 }
 
@@ -674,18 +674,18 @@ TEST_F(ShotHit, EnemiesAtThreeHundredOrMoreAreNeverHit) {
         bool hit;
     } cases[] = {{299.9f, true}, {299.0f, true}, {300.0f, false}, {300.5f, false}, {100.0f, true}};
     for (const auto& c : cases) {
-        g().enemyList.Clear();
-        g().score = 0;
+        g().lists.enemyList.Clear();
+        g().run.score = 0;
         TEnemy* e = AddEnemy(c.enemyX, 100, 3);
         const int ex = TruncToInt(c.enemyX);
         ASSERT_TRUE(SparkOnEnemy(ex + rel->x, 100 + rel->y, ex, 100));
         StillShot(static_cast<float>(ex + rel->x), static_cast<float>(100 + rel->y));
         ShotFrame();
-        EXPECT_EQ(g().score, c.hit ? 100 : 0) << c.enemyX;
+        EXPECT_EQ(g().run.score, c.hit ? 100 : 0) << c.enemyX;
         EXPECT_EQ(e->hitPoints, c.hit ? 2 : 3) << c.enemyX;
         EXPECT_EQ(e->tintBlue, c.hit ? 0 : 255) << c.enemyX;
-        EXPECT_EQ(g().playerShotList.Empty(), c.hit) << c.enemyX;
-        g().playerShotList.Clear();
+        EXPECT_EQ(g().lists.playerShotList.Empty(), c.hit) << c.enemyX;
+        g().lists.playerShotList.Clear();
     }
 }
 
@@ -708,10 +708,10 @@ TEST_F(ShotHit, SecondHitDestroysWithoutExtraPoints) {
     // Whether the explosion and fruit creators are in yet: make one of each.
     TExplosion::Create(g(), 0, 0);
     TFruit::Create(g(), 0, 0, 0);
-    const bool explosionsReal = g().explosionList.Size() == 1;
-    const bool fruitReal = g().fruitList.Size() == 1;
-    g().explosionList.Clear();
-    g().fruitList.Clear();
+    const bool explosionsReal = g().lists.explosionList.Size() == 1;
+    const bool fruitReal = g().lists.fruitList.Size() == 1;
+    g().lists.explosionList.Clear();
+    g().lists.fruitList.Clear();
 
     const auto spot = FindSpot(120, 90, 16, [&](int x, int y) { return SparkOnEnemy(x, y, 120, 90); });
     ASSERT_TRUE(spot);
@@ -719,33 +719,33 @@ TEST_F(ShotHit, SecondHitDestroysWithoutExtraPoints) {
     AddEnemy(10, 10, 1);  // far away, untouched
     StillShot(static_cast<float>(spot->x), static_cast<float>(spot->y));
     ShotFrame();
-    EXPECT_EQ(g().score, 100);
+    EXPECT_EQ(g().run.score, 100);
     EXPECT_EQ(e->hitPoints, 1);
-    EXPECT_EQ(g().enemyList.Size(), 2u);
+    EXPECT_EQ(g().lists.enemyList.Size(), 2u);
     EXPECT_EQ(CountSound(kExploSnd), 0);
 
     StillShot(static_cast<float>(spot->x), static_cast<float>(spot->y));
     ShotFrame();
-    EXPECT_EQ(g().score, 200);
-    EXPECT_EQ(g().enemyList.Size(), 1u);
+    EXPECT_EQ(g().run.score, 200);
+    EXPECT_EQ(g().lists.enemyList.Size(), 1u);
     EXPECT_EQ(CountSound(kExploSnd), 1);
-    EXPECT_TRUE(g().playerShotList.Empty());
+    EXPECT_TRUE(g().lists.playerShotList.Empty());
     if (explosionsReal) {
-        ASSERT_EQ(g().explosionList.Size(), 1u);
-        EXPECT_EQ(g().explosionList.First()->x, 120.25f);
-        EXPECT_EQ(g().explosionList.First()->y, 90.5f);
+        ASSERT_EQ(g().lists.explosionList.Size(), 1u);
+        EXPECT_EQ(g().lists.explosionList.First()->x, 120.25f);
+        EXPECT_EQ(g().lists.explosionList.First()->y, 90.5f);
     } else {
-        EXPECT_TRUE(g().explosionList.Empty());  // TExplosion::Create is still a stub
+        EXPECT_TRUE(g().lists.explosionList.Empty());  // TExplosion::Create is still a stub
     }
     if (fruitReal) {
-        ASSERT_EQ(g().fruitList.Size(), 1u);
-        const TFruit* f = g().fruitList.First();
+        ASSERT_EQ(g().lists.fruitList.Size(), 1u);
+        const TFruit* f = g().lists.fruitList.First();
         EXPECT_EQ(f->x, 120.25f);
         EXPECT_EQ(f->y, 90.5f);
         EXPECT_GE(f->frame, 0);
         EXPECT_LE(f->frame, 7);
     } else {
-        EXPECT_TRUE(g().fruitList.Empty());  // TFruit::Create is still a stub
+        EXPECT_TRUE(g().lists.fruitList.Empty());  // TFruit::Create is still a stub
     }
 }
 
@@ -757,32 +757,32 @@ TEST_F(ShotHit, OneShotHitsEveryOverlappingEnemy) {
     TEnemy* c = AddEnemy(150, 150, 3);
     StillShot(static_cast<float>(spot->x), static_cast<float>(spot->y));
     ShotFrame();
-    EXPECT_EQ(g().score, 300);
+    EXPECT_EQ(g().run.score, 300);
     EXPECT_EQ(a->hitPoints, 2);
     EXPECT_EQ(c->hitPoints, 2);
     EXPECT_EQ(a->tintBlue, 0);
     EXPECT_EQ(c->tintBlue, 0);
-    EXPECT_EQ(g().enemyList.Size(), 2u);
-    EXPECT_TRUE(g().playerShotList.Empty());
+    EXPECT_EQ(g().lists.enemyList.Size(), 2u);
+    EXPECT_TRUE(g().lists.playerShotList.Empty());
 }
 
 TEST_F(ShotHit, StreamFrameDealsAHitPerSparkUntilTheEnemyIsGone) {
     const auto spot = FindSpot(150, 150, 16, [&](int x, int y) { return SparkOnEnemy(x, y, 150, 150); });
     ASSERT_TRUE(spot);
-    g().dragonWeapon = WeaponStream;
-    g().dragonX = 250;
+    g().dragon.weapon = WeaponStream;
+    g().dragon.x = 250;
     TEnemy* e = AddEnemy(150, 150, 20);
     for (int i = 0; i < 10; ++i) StillShot(static_cast<float>(spot->x), static_cast<float>(spot->y));
     ShotFrame();
     EXPECT_EQ(e->hitPoints, 10);
-    EXPECT_EQ(g().score, 1000);
-    g().enemyList.Clear();
+    EXPECT_EQ(g().run.score, 1000);
+    g().lists.enemyList.Clear();
     AddEnemy(150, 150, 4);  // gone after the fourth spark
     for (int i = 0; i < 10; ++i) StillShot(static_cast<float>(spot->x), static_cast<float>(spot->y));
     ShotFrame();
-    EXPECT_EQ(g().score, 1400);
-    EXPECT_TRUE(g().enemyList.Empty());
-    EXPECT_EQ(g().playerShotList.Size(), 6u);
+    EXPECT_EQ(g().run.score, 1400);
+    EXPECT_TRUE(g().lists.enemyList.Empty());
+    EXPECT_EQ(g().lists.playerShotList.Size(), 6u);
 }
 
 TEST_F(ShotHit, EveryEnemyIsTestedInTheFirstFramesOutline) {
@@ -798,22 +798,23 @@ TEST_F(ShotHit, EveryEnemyIsTestedInTheFirstFramesOutline) {
         if (!only0 && !onlyF) continue;
         checked = true;
         if (only0) {
-            g().enemyList.Clear();
+            g().lists.enemyList.Clear();
             TEnemy* e = AddEnemy(100, 100, 3, f);
             StillShot(static_cast<float>(only0->x), static_cast<float>(only0->y));
             ShotFrame();
             EXPECT_EQ(e->hitPoints, 2) << "frame " << f << ": transparent there, solid in frame 0";
         }
         if (onlyF) {
-            g().enemyList.Clear();
-            g().playerShotList.Clear();
+            g().lists.enemyList.Clear();
+            g().lists.playerShotList.Clear();
             TEnemy* e = AddEnemy(100, 100, 3, f);
             StillShot(static_cast<float>(onlyF->x), static_cast<float>(onlyF->y));
             ShotFrame();
             EXPECT_EQ(e->hitPoints, 3) << "frame " << f << ": solid there, transparent in frame 0";
         }
     }
-    if (!checked) GTEST_SKIP() << "the enemy strip's frames all share frame 0's outline for the spark";
+    // Strips whose frames all share frame 0's outline would leave nothing to tell.
+    EXPECT_TRUE(checked) << "no frame of the enemy strip differs from frame 0 where the spark can tell";
 }
 
 TEST_F(ShotHit, FlameTestsTheSparkOutlineAtItsPosition) {
@@ -835,8 +836,8 @@ TEST_F(ShotHit, FlameTestsTheSparkOutlineAtItsPosition) {
     for (const auto& c : cases) {
         const auto spot = FindSpot(100, 100, 20, c.fits);
         ASSERT_TRUE(spot) << c.what;
-        g().enemyList.Clear();
-        g().playerShotList.Clear();
+        g().lists.enemyList.Clear();
+        g().lists.playerShotList.Clear();
         TEnemy* e = AddEnemy(100, 100, 3);
         StillShot(static_cast<float>(spot->x), static_cast<float>(spot->y));
         ShotFrame();
@@ -845,8 +846,8 @@ TEST_F(ShotHit, FlameTestsTheSparkOutlineAtItsPosition) {
 }
 
 TEST_F(ShotHit, ShotFarOffToTheRightHitsNothing) {
-    g().levelFrame = 7500;
-    g().bossX = 320;
+    g().run.levelFrame = 7500;
+    g().boss.x = 320;
     AddEnemy(299, 100, 3);
     AddEnemy(0, 0, 3);
     TPlayerShot* s = StillShot(1.0e30f, 100);
@@ -854,9 +855,9 @@ TEST_F(ShotHit, ShotFarOffToTheRightHitsNothing) {
     ShotFrame();
     EXPECT_EQ(s->x, 1.0e30f);
     EXPECT_EQ(t->x, 3.0e9f);
-    EXPECT_EQ(g().score, 0);
-    EXPECT_EQ(g().bossEnergy, 10000);
-    EXPECT_EQ(g().playerShotList.Size(), 2u);
+    EXPECT_EQ(g().run.score, 0);
+    EXPECT_EQ(g().boss.energy, 10000);
+    EXPECT_EQ(g().lists.playerShotList.Size(), 2u);
 }
 
 // ------------------------------------------------------ hits on the boss --
@@ -866,48 +867,48 @@ using ShotBoss = PlayerTest;
 TEST_F(ShotBoss, HitOnlyInTheBossPhaseWithBothOutlines) {
     const Picture& spark = *g().assets.spark;
     const Picture& flame = *g().assets.flame;
-    const auto both = FindSpot(g().bossX, g().bossY, 24,
+    const auto both = FindSpot(g().boss.x, g().boss.y, 24,
                                [&](int x, int y) { return OnBoss(spark, x, y) && OnBoss(flame, x, y); });
     ASSERT_TRUE(both);
-    g().dragonFiring = 1;
+    g().dragon.firing = 1;
     struct Case {
         int levelFrame;
         int score, energy, frame, sounds;
     } cases[] = {{7499, 0, 10000, 0, 0}, {7500, 200, 9980, 2, 2}, {9000, 400, 9960, 2, 2}};
     for (const auto& c : cases) {
         platform->TakeFrame();
-        g().levelFrame = c.levelFrame;
+        g().run.levelFrame = c.levelFrame;
         StillShot(static_cast<float>(both->x) + 0.5f, static_cast<float>(both->y) + 0.75f);
         ShotFrame();
-        EXPECT_EQ(g().score, c.score) << c.levelFrame;
-        EXPECT_EQ(g().bossEnergy, c.energy) << c.levelFrame;
-        EXPECT_EQ(g().bossFrame, c.frame) << c.levelFrame;
+        EXPECT_EQ(g().run.score, c.score) << c.levelFrame;
+        EXPECT_EQ(g().boss.energy, c.energy) << c.levelFrame;
+        EXPECT_EQ(g().boss.frame, c.frame) << c.levelFrame;
         EXPECT_EQ(CountSound(kBossHitSnd), c.sounds) << c.levelFrame;
-        EXPECT_EQ(g().playerShotList.Empty(), c.sounds > 0) << c.levelFrame;
-        g().playerShotList.Clear();
+        EXPECT_EQ(g().lists.playerShotList.Empty(), c.sounds > 0) << c.levelFrame;
+        g().lists.playerShotList.Clear();
     }
 }
 
 TEST_F(ShotBoss, BeatenBossOpensTheCreditsAndStopsThePass) {
     const Picture& spark = *g().assets.spark;
     const Picture& flame = *g().assets.flame;
-    const auto both = FindSpot(g().bossX, g().bossY, 24,
+    const auto both = FindSpot(g().boss.x, g().boss.y, 24,
                                [&](int x, int y) { return OnBoss(spark, x, y) && OnBoss(flame, x, y); });
     ASSERT_TRUE(both);
-    g().levelFrame = 7600;
-    g().bossEnergy = 10;
-    g().dragonFiring = 1;
+    g().run.levelFrame = 7600;
+    g().boss.energy = 10;
+    g().dragon.firing = 1;
     StillShot(10, 10);  // before it in the list: updated
     StillShot(static_cast<float>(both->x), static_cast<float>(both->y));
     StillShot(10, 200);  // after it: not updated
     StillShot(20, 200);
     ShotFrame();
-    EXPECT_EQ(g().bossEnergy, -10);
-    EXPECT_EQ(g().score, 200);
-    EXPECT_EQ(g().screen, Screen::Credits);
-    EXPECT_EQ(g().levelActive, 0);
-    EXPECT_EQ(g().creditsActive, 1);
-    EXPECT_TRUE(g().frameLeft);
+    EXPECT_EQ(g().boss.energy, -10);
+    EXPECT_EQ(g().run.score, 200);
+    EXPECT_EQ(g().flow.screen, Screen::Credits);
+    EXPECT_EQ(g().flow.levelActive, 0);
+    EXPECT_EQ(g().flow.creditsActive, 1);
+    EXPECT_TRUE(g().flow.frameLeft);
     EXPECT_EQ(Draws(kFlame).size(), 2u);
 }
 
@@ -915,10 +916,10 @@ TEST_F(ShotBoss, PassStopsAtTheShotThatBeatTheBoss) {
     // The credits empty playerShotList; a pass over a list of its own shows
     // that the walk itself stops once the frame is left.
     const Picture& spark = *g().assets.spark;
-    const auto spot = FindSpot(g().bossX, g().bossY, 24, [&](int x, int y) { return OnBoss(spark, x, y); });
+    const auto spot = FindSpot(g().boss.x, g().boss.y, 24, [&](int x, int y) { return OnBoss(spark, x, y); });
     ASSERT_TRUE(spot);
-    g().levelFrame = 7500;
-    g().bossEnergy = 10;
+    g().run.levelFrame = 7500;
+    g().boss.energy = 10;
     ObjectList<TPlayerShot> own;
     const float xs[] = {static_cast<float>(spot->x), 10.0f, 20.0f};
     for (float x : xs) {
@@ -930,7 +931,7 @@ TEST_F(ShotBoss, PassStopsAtTheShotThatBeatTheBoss) {
     }
     platform->TakeFrame();
     g().PlayerShotPass(own);
-    EXPECT_EQ(g().screen, Screen::Credits);
+    EXPECT_EQ(g().flow.screen, Screen::Credits);
     EXPECT_EQ(Draws(kFlame).size(), 1u);
     EXPECT_EQ(own.Size(), 2u);  // the beating shot removed itself; the others were not reached
 }
@@ -939,31 +940,31 @@ TEST_F(ShotBoss, HurtFaceAlternatesAndClearsWhenFireIsReleased) {
     const Picture& spark = *g().assets.spark;
     const Picture& flame = *g().assets.flame;
     // A place where exactly one of the two outlines touches the boss.
-    const auto one = FindSpot(g().bossX, g().bossY, 24,
+    const auto one = FindSpot(g().boss.x, g().boss.y, 24,
                               [&](int x, int y) { return OnBoss(spark, x, y) != OnBoss(flame, x, y); });
     ASSERT_TRUE(one);
-    g().levelFrame = 7500;
-    g().dragonFiring = 1;
+    g().run.levelFrame = 7500;
+    g().dragon.firing = 1;
     std::vector<int> frames;
     for (int i = 0; i < 4; ++i) {
         StillShot(static_cast<float>(one->x), static_cast<float>(one->y));
         ShotFrame();
-        frames.push_back(g().bossFrame);
+        frames.push_back(g().boss.frame);
     }
     EXPECT_EQ(frames, (std::vector<int>{1, 2, 1, 2}));
-    EXPECT_EQ(g().bossEnergy, 9960);
+    EXPECT_EQ(g().boss.energy, 9960);
 
-    g().dragonFiring = 0;
+    g().dragon.firing = 0;
     ShotFrame();  // no shot to update: the face stays
-    EXPECT_EQ(g().bossFrame, 2);
+    EXPECT_EQ(g().boss.frame, 2);
     StillShot(0, 0);  // any shot update, hit or not
     ShotFrame();
-    EXPECT_EQ(g().bossFrame, 0);
+    EXPECT_EQ(g().boss.frame, 0);
     // A hit while the fire is released is shown for no frame at all.
     StillShot(static_cast<float>(one->x), static_cast<float>(one->y));
     ShotFrame();
-    EXPECT_EQ(g().bossFrame, 0);
-    EXPECT_EQ(g().bossEnergy, 9950);
+    EXPECT_EQ(g().boss.frame, 0);
+    EXPECT_EQ(g().boss.energy, 9950);
 }
 
 }  // namespace

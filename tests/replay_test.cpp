@@ -464,10 +464,10 @@ RecordedGame PlayAndRecord(const fs::path& dir, std::uint64_t seed, std::int64_t
             // Then out: Esc to game over, Space to the title, Esc. A click
             // left pending from the level starts a new game on the title
             // first, so this goes on until the game has ended.
-            if (frame >= 1100 && frame % 10 == 0) pf.TapKey(game.screen == Screen::GameOver ? vk::Space : vk::Esc);
+            if (frame >= 1100 && frame % 10 == 0) pf.TapKey(game.flow.screen == Screen::GameOver ? vk::Space : vk::Esc);
             const InputState frameInput = pf.TakeInput();
             rec.BeforeFrame(frameInput);
-            const Screen running = game.screen;
+            const Screen running = game.flow.screen;
             const bool goesOn = game.Step(frameInput);
             rec.AfterFrame(game);
             dump.Frame(frame, ScreenName(running), game, pf, false);
@@ -476,7 +476,7 @@ RecordedGame PlayAndRecord(const fs::path& dir, std::uint64_t seed, std::int64_t
             out.frames = frame;
             if (!goesOn) {
                 out.ended = true;
-                dump.Exit(frame, game.exitStatus);
+                dump.Exit(frame, game.flow.exitStatus);
                 break;
             }
             if (frame > 5000) break;  // never: the script ends the game
@@ -486,9 +486,9 @@ RecordedGame PlayAndRecord(const fs::path& dir, std::uint64_t seed, std::int64_t
     std::fclose(dumpFile);
     rec.Finish(game);
     out.replay = rec.TakeText();
-    out.verified = "verified: frames " + std::to_string(out.frames) + " screen " + ScreenName(game.screen) +
-                   " score " + std::to_string(game.score) + " lives " + std::to_string(game.lives) + " levelFrame " +
-                   std::to_string(game.levelFrame) + " hash " + HashText(game.StateHash()) + "\n";
+    out.verified = "verified: frames " + std::to_string(out.frames) + " screen " + ScreenName(game.flow.screen) +
+                   " score " + std::to_string(game.run.score) + " lives " + std::to_string(game.run.lives) + " levelFrame " +
+                   std::to_string(game.run.levelFrame) + " hash " + HashText(game.StateHash()) + "\n";
     return out;
 }
 
@@ -736,7 +736,7 @@ TEST_F(ReplayRun, PlayedInAWindowOnlyTheReplayAndACloseRequestReachTheGame) {
                 if (frame == 400 || frame == 401) {
                     EXPECT_EQ(in.held[vk::Right], frame == 400);  // the replay over, nothing is held
                 }
-                const Screen running = game.screen;
+                const Screen running = game.flow.screen;
                 const bool goesOn = game.Step(in);
                 dump.Frame(frame, ScreenName(running), game, pf, false);
                 pf.TakeFrame();

@@ -147,18 +147,18 @@ void CloseInheritedFiles(int keep) {
     Game g(pf, GameOptions{0, 1});
     if (!g.Startup(g.pf.Millis())) _exit(3);
     pf.TapKey(vk::Enter);
-    for (int i = 0; i < 200 && g.screen != Screen::Level; ++i) g.Step(g.pf.TakeInput());
-    if (g.screen != Screen::Level) _exit(4);
-    g.score = p.score;
+    for (int i = 0; i < 200 && g.flow.screen != Screen::Level; ++i) g.Step(g.pf.TakeInput());
+    if (g.flow.screen != Screen::Level) _exit(4);
+    g.run.score = p.score;
     pf.TapKey(vk::Esc);
     const std::uint64_t before = BytesReadSoFar();
     g.Step(g.pf.TakeInput());
-    const Report r{g.bestScore, BytesReadSoFar() - before};
-    if (g.screen != Screen::GameOver) _exit(5);
+    const Report r{g.run.bestScore, BytesReadSoFar() - before};
+    if (g.flow.screen != Screen::GameOver) _exit(5);
     g.Step(g.pf.TakeInput());
     pf.TapKey(vk::Space);
     g.Step(g.pf.TakeInput());
-    if (g.screen != Screen::Title) _exit(6);
+    if (g.flow.screen != Screen::Title) _exit(6);
     if (write(reportFd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(7);
     _exit(0);
 }

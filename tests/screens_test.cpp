@@ -84,12 +84,12 @@ protected:
 
     // Title (PLAY) -> intro -> first frame of the level, by key presses only.
     void PlayToLevel() {
-        g().titleChoice = 0;
+        g().flow.titleChoice = 0;
         platform->TapKey(vk::Enter);
         ASSERT_TRUE(Step());
-        ASSERT_EQ(g().screen, Screen::Intro);
+        ASSERT_EQ(g().flow.screen, Screen::Intro);
         for (int i = 0; i < 150; ++i) ASSERT_TRUE(Step());
-        ASSERT_EQ(g().screen, Screen::Level);
+        ASSERT_EQ(g().flow.screen, Screen::Level);
     }
     void AddEnemy() { TEnemy::CreateStraight(g(), 200.0f, 50.0f, 10, 1.0f, 0); }
 
@@ -146,7 +146,7 @@ TEST_F(ScreensTest, TitleFrameDrawsMenuInOrderAndMovesTheBar) {
         float barY;
     } cases[] = {{0, {vk::Down}, 135}, {1, {vk::Up}, 120}, {1, {vk::Up, vk::Down}, 135}, {0, {vk::Down, vk::Up}, 135}};
     for (const auto& c : cases) {
-        g().titleChoice = static_cast<std::uint8_t>(c.start);
+        g().flow.titleChoice = static_cast<std::uint8_t>(c.start);
         for (int k : c.keys) platform->TapKey(k);
         ASSERT_TRUE(Step());
         ASSERT_TRUE(Step());
@@ -161,9 +161,9 @@ TEST_F(ScreensTest, PlayFlushesStopsTheMusicAndLeavesWithoutAFlip) {
     platform->TapKey(vk::Enter);
     platform->TapKey(vk::Esc);  // Enter is tested first: the program goes on
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::Intro);
-    EXPECT_EQ(g().titleActive, 0);
-    EXPECT_EQ(g().introActive, 1);
+    EXPECT_EQ(g().flow.screen, Screen::Intro);
+    EXPECT_EQ(g().flow.titleActive, 0);
+    EXPECT_EQ(g().flow.introActive, 1);
     EXPECT_EQ(Flips(), 0);
     EXPECT_EQ(platform->stopped, (std::vector<std::string>{"intro.ogg"}));
     EXPECT_EQ(platform->started, (std::vector<std::string>{"bubles.wav"}));
@@ -177,62 +177,60 @@ TEST_F(ScreensTest, ConfirmByHeldJoypadButtonOrClick) {
     platform->Input().joyPresent = true;
     platform->Input().joyButtons[1] = true;
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::Title);
+    EXPECT_EQ(g().flow.screen, Screen::Title);
     platform->Input().joyButtons[2] = true;
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::Intro);
+    EXPECT_EQ(g().flow.screen, Screen::Intro);
 
     // The joypad is not flushed with the keys; a new title frame would confirm
     // again, so let go before coming back.
     platform->Input().joyButtons[2] = false;
-    g().introActive = 0;
-    g().titleActive = 1;
-    g().TitleScreen();
+    g().Enter(Screen::Title);
     platform->MouseClick(1);
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::Intro);
+    EXPECT_EQ(g().flow.screen, Screen::Intro);
 }
 
 TEST_F(ScreensTest, EnterLeavesAPendingClickForTheNextTitleFrame) {
-    g().titleChoice = 1;
+    g().flow.titleChoice = 1;
     platform->TapKey(vk::Enter);
     platform->MouseClick(1);
     ASSERT_TRUE(Step());
-    ASSERT_EQ(g().screen, Screen::Options);
+    ASSERT_EQ(g().flow.screen, Screen::Options);
     platform->TapKey(vk::Enter);  // KEYBOARD
     ASSERT_TRUE(Step());
-    ASSERT_EQ(g().screen, Screen::Title);
+    ASSERT_EQ(g().flow.screen, Screen::Title);
     ASSERT_TRUE(Step());  // the click confirms OPTIONS, still highlighted
-    EXPECT_EQ(g().screen, Screen::Options);
+    EXPECT_EQ(g().flow.screen, Screen::Options);
     EXPECT_EQ(Flips(), 0);
 }
 
 TEST_F(ScreensTest, EscOnTheTitleEndsTheProgramWithoutAFlip) {
-    g().titleChoice = 1;
+    g().flow.titleChoice = 1;
     platform->TapKey(vk::Esc);
     platform->TapKey(vk::Up);
     EXPECT_FALSE(Step());
-    EXPECT_EQ(g().screen, Screen::Exit);
-    EXPECT_EQ(g().exitStatus, 0);
+    EXPECT_EQ(g().flow.screen, Screen::Exit);
+    EXPECT_EQ(g().flow.exitStatus, 0);
     EXPECT_EQ(Flips(), 0);
-    EXPECT_EQ(g().titleChoice, 1);  // the run ended before Up was read
+    EXPECT_EQ(g().flow.titleChoice, 1);  // the run ended before Up was read
     EXPECT_FALSE(Step());
 }
 
 // ---- options ----
 
 TEST_F(ScreensTest, OptionsScreenDrawsAndIgnoresEsc) {
-    g().titleChoice = 1;
+    g().flow.titleChoice = 1;
     platform->TapKey(vk::Enter);
     ASSERT_TRUE(Step());
     EXPECT_TRUE(platform->Playing().empty());  // entering the options stopped the music
     EXPECT_EQ(platform->stopped, (std::vector<std::string>{"intro.ogg"}));
-    EXPECT_EQ(g().optionsActive, 1);
+    EXPECT_EQ(g().flow.optionsActive, 1);
 
     platform->TapKey(vk::Esc);
     platform->MouseClick(1);
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::Options);
+    EXPECT_EQ(g().flow.screen, Screen::Options);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"KEYBOARD", "JOYPAD  "}));
     const auto texts = Kind(DrawOp::Text);
     EXPECT_EQ(texts[0].x, 160.0f);
@@ -256,19 +254,19 @@ TEST_F(ScreensTest, OptionsDownAndEnterTogetherChooseJoypadAndTitleKeepsItsChoic
         {"Up+Enter after JOYPAD", {vk::Up, vk::Enter}, 0, 1, 1},
     };
     for (const auto& c : cases) {
-        g().titleChoice = 1;
+        g().flow.titleChoice = 1;
         platform->TapKey(vk::Enter);
         ASSERT_TRUE(Step());
-        ASSERT_EQ(g().screen, Screen::Options) << c.what;
+        ASSERT_EQ(g().flow.screen, Screen::Options) << c.what;
         for (int k : c.keys) platform->TapKey(k);
         ASSERT_TRUE(Step());
-        EXPECT_EQ(g().screen, Screen::Title) << c.what;
+        EXPECT_EQ(g().flow.screen, Screen::Title) << c.what;
         EXPECT_EQ(Flips(), 0) << c.what;
-        EXPECT_EQ(g().optionsChoice, c.choice) << c.what;
-        EXPECT_EQ(g().useKeyboard, c.keyboard) << c.what;
-        EXPECT_EQ(g().useJoypad, c.joypad) << c.what;
-        EXPECT_EQ(g().optionsActive, 0);
-        EXPECT_EQ(g().titleActive, 1);
+        EXPECT_EQ(g().flow.optionsChoice, c.choice) << c.what;
+        EXPECT_EQ(g().flow.useKeyboard, c.keyboard) << c.what;
+        EXPECT_EQ(g().flow.useJoypad, c.joypad) << c.what;
+        EXPECT_EQ(g().flow.optionsActive, 0);
+        EXPECT_EQ(g().flow.titleActive, 1);
         // The title music starts afresh; OPTIONS stays highlighted.
         EXPECT_EQ(platform->started, (std::vector<std::string>{"intro.ogg"})) << c.what;
         // The first title picture takes the options' orange, the next ones white.
@@ -286,14 +284,14 @@ TEST_F(ScreensTest, OptionsDownAndEnterTogetherChooseJoypadAndTitleKeepsItsChoic
 TEST_F(ScreensTest, IntroShows149FramesAndStartsTheLevelInThe150th) {
     platform->TapKey(vk::Enter);
     ASSERT_TRUE(Step());
-    ASSERT_EQ(g().screen, Screen::Intro);
-    EXPECT_EQ(g().introFrames, 0);
+    ASSERT_EQ(g().flow.screen, Screen::Intro);
+    EXPECT_EQ(g().flow.introFrames, 0);
     int flips = 0;
     for (int i = 1; i <= 149; ++i) {
         if (i == 10) platform->TapKey(vk::Esc);  // nothing on this screen
         platform->KeyEvent(vk::Space, i > 100);
         ASSERT_TRUE(Step());
-        ASSERT_EQ(g().screen, Screen::Intro) << i;
+        ASSERT_EQ(g().flow.screen, Screen::Intro) << i;
         flips += Flips();
         const auto glyphs = ImageDraws("funny_fonts3.png");
         ASSERT_EQ(glyphs.size(), 7u) << i;
@@ -306,23 +304,23 @@ TEST_F(ScreensTest, IntroShows149FramesAndStartsTheLevelInThe150th) {
         EXPECT_TRUE(platform->started.empty());
     }
     EXPECT_EQ(flips, 149);
-    EXPECT_EQ(g().introFrames, 149);
+    EXPECT_EQ(g().flow.introFrames, 149);
     EXPECT_TRUE(g().input.KeyDown(vk::Space));
 
-    g().levelFrame = 99;
+    g().run.levelFrame = 99;
     ASSERT_TRUE(Step());
     EXPECT_EQ(ImageDraws("funny_fonts3.png").size(), 7u);  // drawn but never shown
     EXPECT_EQ(Flips(), 0);
     EXPECT_TRUE(Kind(DrawOp::Line).empty());
-    EXPECT_EQ(g().screen, Screen::Level);
-    EXPECT_EQ(g().introActive, 0);
-    EXPECT_EQ(g().levelActive, 1);
-    EXPECT_EQ(g().levelFrame, 0);  // the new-game reset ran
+    EXPECT_EQ(g().flow.screen, Screen::Level);
+    EXPECT_EQ(g().flow.introActive, 0);
+    EXPECT_EQ(g().flow.levelActive, 1);
+    EXPECT_EQ(g().run.levelFrame, 0);  // the new-game reset ran
     EXPECT_FALSE(g().input.KeyDown(vk::Space));
     EXPECT_EQ(platform->started, (std::vector<std::string>{"inGame1.ogg"}));
     EXPECT_EQ(platform->Playing(), (std::vector<std::string>{"inGame1.ogg"}));
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().levelFrame, 1);
+    EXPECT_EQ(g().run.levelFrame, 1);
 }
 
 // ---- game over ----
@@ -332,28 +330,28 @@ TEST_F(ScreensTest, GameOverEmptiesTheLevelAndWaitsForAFreshSpace) {
     ASSERT_TRUE(Step());
     AddEnemy();
     AddEnemy();
-    ASSERT_EQ(g().enemyList.Size(), 2u);
-    g().score = 1230;
+    ASSERT_EQ(g().lists.enemyList.Size(), 2u);
+    g().run.score = 1230;
     platform->TapKey(vk::Space);  // fire, pressed in the frame that ends the game
     platform->KeyEvent(vk::Space, true);
     platform->TapKey(vk::Esc);
     ASSERT_TRUE(Step());
-    ASSERT_EQ(g().screen, Screen::GameOver);
-    EXPECT_EQ(g().gameOverActive, 1);
-    EXPECT_EQ(g().levelActive, 0);
+    ASSERT_EQ(g().flow.screen, Screen::GameOver);
+    EXPECT_EQ(g().flow.gameOverActive, 1);
+    EXPECT_EQ(g().flow.levelActive, 0);
     EXPECT_EQ(platform->stopped, (std::vector<std::string>{"inGame1.ogg"}));
     EXPECT_TRUE(platform->Playing().empty());
-    EXPECT_TRUE(g().enemyList.Empty());
-    EXPECT_TRUE(g().playerShotList.Empty());
-    EXPECT_TRUE(g().explosionList.Empty());
-    EXPECT_TRUE(g().enemyBulletList.Empty());
-    EXPECT_TRUE(g().fruitList.Empty());
-    EXPECT_TRUE(g().itemList.Empty());
+    EXPECT_TRUE(g().lists.enemyList.Empty());
+    EXPECT_TRUE(g().lists.playerShotList.Empty());
+    EXPECT_TRUE(g().lists.explosionList.Empty());
+    EXPECT_TRUE(g().lists.enemyBulletList.Empty());
+    EXPECT_TRUE(g().lists.fruitList.Empty());
+    EXPECT_TRUE(g().lists.itemList.Empty());
 
     // The Space of the level was flushed: the screen stays.
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(Step());
-        EXPECT_EQ(g().screen, Screen::GameOver);
+        EXPECT_EQ(g().flow.screen, Screen::GameOver);
         EXPECT_EQ(Flips(), 1);
     }
     EXPECT_TRUE(ImageDraws("EnemyStrip01_wk3.png").empty());
@@ -372,10 +370,10 @@ TEST_F(ScreensTest, GameOverEmptiesTheLevelAndWaitsForAFreshSpace) {
     platform->TapKey(vk::Space);
     platform->KeyEvent(vk::Up, true);
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::Title);
+    EXPECT_EQ(g().flow.screen, Screen::Title);
     EXPECT_EQ(Flips(), 0);
-    EXPECT_EQ(g().gameOverActive, 0);
-    EXPECT_EQ(g().titleActive, 1);
+    EXPECT_EQ(g().flow.gameOverActive, 0);
+    EXPECT_EQ(g().flow.titleActive, 1);
     EXPECT_FALSE(g().input.KeyDown(vk::Up));
     EXPECT_EQ(platform->Playing(), (std::vector<std::string>{"intro.ogg"}));
     ASSERT_TRUE(Step());
@@ -410,10 +408,10 @@ TEST_F(ScreensTest, BestScoreFileCases) {
         std::filesystem::remove("Scores.dat.lock");
         if (c.file) WriteFile(*c.file);
         scores.writes = 0;
-        g().score = c.score;
-        g().bestScore = 12345;  // whatever it was: it is read anew
-        g().GameOverScreen();
-        EXPECT_EQ(g().bestScore, c.best) << c.what;
+        g().run.score = c.score;
+        g().run.bestScore = 12345;  // whatever it was: it is read anew
+        g().Enter(Screen::GameOver);
+        EXPECT_EQ(g().run.bestScore, c.best) << c.what;
         EXPECT_EQ(ReadScoreFile(), c.after) << c.what;
         EXPECT_EQ(scores.writes, c.written ? 1 : 0) << c.what;
         // No temporary file is left; a record leaves the lock file beside it.
@@ -428,32 +426,32 @@ TEST_F(ScreensTest, FailedWriteKeepsTheOldFileSaysSoOnceAndGoesOn) {
     WriteFile({0x64, 0, 0, 0});  // 100
     scores.failWrites = true;
     PlayToLevel();
-    g().score = 700;
+    g().run.score = 700;
     platform->TapKey(vk::Esc);
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(Step());
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(g().screen, Screen::GameOver);
+    EXPECT_EQ(g().flow.screen, Screen::GameOver);
     EXPECT_EQ(scores.offers, 1);
     EXPECT_EQ(ReadScoreFile(), (Bytes{0x64, 0, 0, 0}));
-    EXPECT_EQ(g().bestScore, 100);  // what the file holds
+    EXPECT_EQ(g().run.bestScore, 100);  // what the file holds
     EXPECT_NE(err.find("Scores.dat"), std::string::npos);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
     platform->TapKey(vk::Space);
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::Title);
+    EXPECT_EQ(g().flow.screen, Screen::Title);
 }
 
 TEST_F(ScreensTest, ScoresDatThatIsADirectory) {
     std::filesystem::create_directory("Scores.dat");
-    g().score = 300;
+    g().run.score = 300;
     ::testing::internal::CaptureStderr();
-    g().GameOverScreen();
+    g().Enter(Screen::GameOver);
     const std::string err = ::testing::internal::GetCapturedStderr();
     // Not a file that can be read: this game shows 0, nothing is written,
     // and one line says why.
     EXPECT_EQ(scores.offers, 0);
-    EXPECT_EQ(g().bestScore, 0);
+    EXPECT_EQ(g().run.bestScore, 0);
     EXPECT_TRUE(std::filesystem::is_directory("Scores.dat"));
     EXPECT_EQ(FilesHere(), std::vector<std::string>{"Scores.dat"});
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
@@ -463,7 +461,7 @@ TEST_F(ScreensTest, ScoresDatThatIsADirectory) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{"SCORE", "300", "BEST SCORE", "0"}));
     platform->TapKey(vk::Space);
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::Title);
+    EXPECT_EQ(g().flow.screen, Screen::Title);
 }
 
 // ---- credits ----
@@ -473,22 +471,22 @@ TEST_F(ScreensTest, CreditsFromPStopMusicEmptyListsAndLeaveTheScoreAlone) {
     PlayToLevel();
     ASSERT_TRUE(Step());
     AddEnemy();
-    g().score = 5000;
-    g().bestScore = 10;
+    g().run.score = 5000;
+    g().run.bestScore = 10;
     platform->KeyEvent(vk::P, true);
     ASSERT_TRUE(Step());
-    ASSERT_EQ(g().screen, Screen::Credits);
-    EXPECT_EQ(g().creditsActive, 1);
+    ASSERT_EQ(g().flow.screen, Screen::Credits);
+    EXPECT_EQ(g().flow.creditsActive, 1);
     EXPECT_EQ(platform->stopped, (std::vector<std::string>{"inGame1.ogg"}));
-    EXPECT_TRUE(g().enemyList.Empty());
+    EXPECT_TRUE(g().lists.enemyList.Empty());
     EXPECT_EQ(ReadScoreFile(), (Bytes{0x0A, 0, 0, 0}));
     EXPECT_EQ(scores.offers, 0);
     EXPECT_TRUE(g().input.KeyDown(vk::P));  // not flushed
 
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::Credits);
-    EXPECT_EQ(g().score, 5000);
-    EXPECT_EQ(g().bestScore, 10);
+    EXPECT_EQ(g().flow.screen, Screen::Credits);
+    EXPECT_EQ(g().run.score, 5000);
+    EXPECT_EQ(g().run.bestScore, 10);
     const auto glyphs = ImageDraws("funny_fonts3.png");
     ASSERT_EQ(glyphs.size(), 7u);  // CREDITS
     EXPECT_EQ(glyphs[0].y, 0.0f);
@@ -509,35 +507,31 @@ TEST_F(ScreensTest, CreditsFromPStopMusicEmptyListsAndLeaveTheScoreAlone) {
 }
 
 TEST_F(ScreensTest, CreditsKeepKeysForTheTitleAndShowItInGrey) {
-    g().levelActive = 0;
-    g().creditsActive = 1;
-    g().CreditsScreen();
+    g().Enter(Screen::Credits);
     ASSERT_TRUE(Step());
     platform->TapKey(vk::Enter);
     platform->TapKey(vk::Esc);
     ASSERT_TRUE(Step());
-    ASSERT_EQ(g().screen, Screen::Title);
+    ASSERT_EQ(g().flow.screen, Screen::Title);
     EXPECT_EQ(Flips(), 0);
-    EXPECT_EQ(g().creditsActive, 0);
-    EXPECT_EQ(g().titleActive, 1);
+    EXPECT_EQ(g().flow.creditsActive, 0);
+    EXPECT_EQ(g().flow.titleActive, 1);
     EXPECT_EQ(platform->started, (std::vector<std::string>{"intro.ogg"}));
     // The Enter pressed on the credits confirms PLAY in the title's first frame,
     // whose picture is drawn in the credits' grey.
     ASSERT_TRUE(Step());
     EXPECT_EQ(Rgb(ImageDraws("FinalTitle.png").at(0)), (std::vector<int>{176, 176, 176}));
-    EXPECT_EQ(g().screen, Screen::Intro);
+    EXPECT_EQ(g().flow.screen, Screen::Intro);
 }
 
 TEST_F(ScreensTest, EscPressedAsTheLevelEndsLeavesTheCreditsAfterTheirFirstFrame) {
     PlayToLevel();
     ASSERT_TRUE(Step());
-    g().bossEnergy = 0;
-    g().levelActive = 0;
-    g().creditsActive = 1;
-    g().CreditsScreen();  // as the beaten boss does
+    g().boss.energy = 0;
+    g().Enter(Screen::Credits);  // as the beaten boss does
     platform->TapKey(vk::Esc);
     ASSERT_TRUE(Step());
-    EXPECT_EQ(g().screen, Screen::Title);
+    EXPECT_EQ(g().flow.screen, Screen::Title);
     EXPECT_EQ(Flips(), 0);
     EXPECT_EQ(Kind(DrawOp::Text).size(), 10u);  // the first frame was drawn
 }
@@ -547,7 +541,7 @@ TEST_F(ScreensTest, EscPressedAsTheLevelEndsLeavesTheCreditsAfterTheirFirstFrame
 TEST_F(ScreensTest, TitleIntroLevelGameOverTitleExit) {
     int titleFrames = 0, introFrames = 0, levelFrames = 0, overFrames = 0;
     auto count = [&] {
-        switch (g().screen) {
+        switch (g().flow.screen) {
             case Screen::Title: ++titleFrames; break;
             case Screen::Intro: ++introFrames; break;
             case Screen::Level: ++levelFrames; break;
@@ -564,25 +558,25 @@ TEST_F(ScreensTest, TitleIntroLevelGameOverTitleExit) {
     run(3);
     platform->TapKey(vk::Enter);
     run(1);
-    EXPECT_EQ(g().screen, Screen::Intro);
+    EXPECT_EQ(g().flow.screen, Screen::Intro);
     run(150);
-    EXPECT_EQ(g().screen, Screen::Level);
+    EXPECT_EQ(g().flow.screen, Screen::Level);
     run(20);
     platform->TapKey(vk::Esc);
     run(1);
-    EXPECT_EQ(g().screen, Screen::GameOver);
-    EXPECT_EQ(g().levelFrame, 21);
+    EXPECT_EQ(g().flow.screen, Screen::GameOver);
+    EXPECT_EQ(g().run.levelFrame, 21);
     run(5);
     platform->TapKey(vk::Space);
     run(1);
-    EXPECT_EQ(g().screen, Screen::Title);
+    EXPECT_EQ(g().flow.screen, Screen::Title);
     run(2);
-    EXPECT_EQ(g().titleChoice, 0);
+    EXPECT_EQ(g().flow.titleChoice, 0);
     platform->TapKey(vk::Esc);
     count();
     EXPECT_FALSE(Step());
-    EXPECT_EQ(g().screen, Screen::Exit);
-    EXPECT_EQ(g().exitStatus, 0);
+    EXPECT_EQ(g().flow.screen, Screen::Exit);
+    EXPECT_EQ(g().flow.exitStatus, 0);
     EXPECT_EQ(titleFrames, 3 + 1 + 2 + 1);
     EXPECT_EQ(introFrames, 150);
     EXPECT_EQ(levelFrames, 21);

@@ -13,7 +13,7 @@ TEnemyBullet* MakeBullet(Game& g, float x, float y, std::uint8_t kind, float dx,
     b->kind = kind;
     b->dx = dx;
     b->dy = dy;
-    b->AddTo(g.enemyBulletList);
+    b->AddTo(g.lists.enemyBulletList);
     return b;
 }
 
@@ -46,12 +46,12 @@ void TEnemyBullet::Update(Game& g) {
     g.pf.DrawImage(*g.assets.bomb, 0, x, y);
     if (g.TouchesDragon(*g.assets.bomb, 0, x, y)) {
         Remove();
-        g.dragonHit = 1;  // paid by the next enemy update
+        g.dragon.hit = 1;  // paid by the next enemy update
     }
 }
 
 void Game::EnemyBulletPass() {
-    enemyBulletList.Walk([this](TEnemyBullet& b) {
+    lists.enemyBulletList.Walk([this](TEnemyBullet& b) {
         b.Update(*this);
         return true;
     });

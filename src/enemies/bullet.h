@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/fields.h"
 #include "shell/list.h"
 
 namespace zavok {
@@ -14,6 +15,15 @@ public:
     float x = 0, y = 0;
     float dx = 0, dy = 0;
     std::uint8_t kind = 0;  // 1 CreateLeft, 2 CreateAngled, 3 CreateDiagonal
+
+    template <class V>
+    static void Fields(V&& v) {
+        v("kind", &TEnemyBullet::kind, kKeep, 4);
+        v("x", &TEnemyBullet::x, kKeep, 0);
+        v("y", &TEnemyBullet::y, kKeep, 1);
+        v("dx", &TEnemyBullet::dx, kKeep, 2);
+        v("dy", &TEnemyBullet::dy, kKeep, 3);
+    }
 
     static TEnemyBullet* CreateLeft(Game& g, float x, float y);
     static TEnemyBullet* CreateAngled(Game& g, float x, float y, int angle);

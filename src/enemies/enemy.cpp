@@ -1,30 +1,101 @@
 // Enemies: motion along their paths or straight across, drawing, their single
 // shot, and contact with the dragon.
+#include <iterator>
+
 #include "shell/game.h"
 
 namespace zavok {
 
-TEnemy* TEnemy::CreateOnPath(Game& g, float x, float y, std::uint8_t kind, int startX, int startY, int ctrl1X,
-                             int ctrl1Y, int endX, int endY, int ctrl2X, int ctrl2Y, int frame) {
+namespace {
+
+// The point of a cubic Bezier at t (t may run past 1: the polynomial goes on).
+double Bezier(double t, int start, int ctrl1, int ctrl2, int end) {
+    const double u = 1.0 - t;
+    return start * u * u * u + 3.0 * ctrl1 * u * u * t + 3.0 * ctrl2 * u * t * t + end * t * t * t;
+}
+
+// Along its path, a little further each update; gone after 500 updates.
+void AlongPath(TEnemy& e, Game&, float step) {
+    const double tt = e.t;
+    e.x = static_cast<float>(Bezier(tt, e.startX, e.ctrl1X, e.ctrl2X, e.endX));
+    e.y = static_cast<float>(Bezier(tt, e.startY, e.ctrl1Y, e.ctrl2Y, e.endY));
+    e.t += step;
+    e.age += 1;
+    if (e.age >= 500) e.Remove();
+}
+
+// Flies in to the middle of the screen, turns back and fires as it turns.
+void TurnsBack(TEnemy& e, Game& g, float) {
+    e.x -= e.speed;
+    if (e.x <= 160.0f) {
+        e.speed = -e.speed;
+        TEnemyBullet::CreateLeft(g, e.x, e.y);
+    }
+}
+
+// Straight across, firing diagonally as it passes the middle exactly.
+void CrossesOver(TEnemy& e, Game& g, float) {
+    e.x -= e.speed;
+    if (e.x == 160.0f) TEnemyBullet::CreateDiagonal(g, e.x, e.y);
+    e.age += 1;
+    if (e.age >= 500) e.Remove();
+}
+
+// What each kind of enemy is, by its number. A path enemy shows white until
+// hit, a straight one yellow. `fireAt`: the update, counted from the first,
+// in which its one shot leaves to the left (0: it never fires that way).
+struct EnemyKind {
+    std::int32_t hitPoints;
+    std::uint8_t tintBlue;
+    void (*move)(TEnemy&, Game&, float);
+    float pathStep;
+    std::int32_t fireAt;
+};
+
+constexpr EnemyKind kEnemyKinds[] = {
+    {2, 255, AlongPath, 0.0025f, 200},  // 0
+    {2, 255, AlongPath, 0.0025f, 0},    // 1
+    {2, 255, AlongPath, 0.0025f, 0},    // 2
+    {2, 255, AlongPath, 0.0025f, 60},   // 3
+    {2, 255, AlongPath, 0.0025f, 60},   // 4
+    {2, 255, AlongPath, 0.0025f, 200},  // 5
+    {2, 255, AlongPath, 0.0025f, 0},    // 6
+    {2, 255, AlongPath, 0.0025f, 0},    // 7
+    {2, 255, AlongPath, 0.0025f, 0},    // 8
+    {2, 255, AlongPath, 0.005f, 0},     // 9: twice as fast
+    {5, 0, TurnsBack, 0.0f, 0},         // 10
+    {5, 0, CrossesOver, 0.0f, 0},       // 11
+};
+
+// Null for a number no kind has: such an enemy stands still.
+const EnemyKind* KindOf(std::uint8_t kind) {
+    return kind < std::size(kEnemyKinds) ? &kEnemyKinds[kind] : nullptr;
+}
+
+}  // namespace
+
+TEnemy* TEnemy::CreateOnPath(Game& g, float x, float y, std::uint8_t kind, const Path& path, int frame) {
     auto* e = new TEnemy;
     e->x = x;
     e->y = y;
     e->kind = kind;
-    e->startX = startX;
-    e->startY = startY;
-    e->ctrl1X = ctrl1X;
-    e->ctrl1Y = ctrl1Y;
-    e->endX = endX;
-    e->endY = endY;
-    e->ctrl2X = ctrl2X;
-    e->ctrl2Y = ctrl2Y;
+    e->startX = path.start.x;
+    e->startY = path.start.y;
+    e->ctrl1X = path.ctrl1.x;
+    e->ctrl1Y = path.ctrl1.y;
+    e->endX = path.end.x;
+    e->endY = path.end.y;
+    e->ctrl2X = path.ctrl2.x;
+    e->ctrl2Y = path.ctrl2.y;
     e->frame = frame;
     e->t = 0;
     e->age = 0;
     e->fireClock = 0;
-    e->hitPoints = 2;
-    e->tintBlue = 255;
-    e->AddTo(g.enemyList);
+    if (const EnemyKind* k = KindOf(kind)) {
+        e->hitPoints = k->hitPoints;
+        e->tintBlue = k->tintBlue;
+    }
+    e->AddTo(g.lists.enemyList);
     return e;
 }
 
@@ -36,57 +107,19 @@ TEnemy* TEnemy::CreateStraight(Game& g, float x, float y, std::uint8_t kind, flo
     e->speed = speed;
     e->frame = frame;
     e->age = 0;
-    e->hitPoints = 5;
-    e->AddTo(g.enemyList);
+    if (const EnemyKind* k = KindOf(kind)) {
+        e->hitPoints = k->hitPoints;
+        e->tintBlue = k->tintBlue;
+    }
+    e->AddTo(g.lists.enemyList);
     return e;
 }
 
-namespace {
-
-// The point of a cubic Bezier at t (t may run past 1: the polynomial goes on).
-double Bezier(double t, int start, int ctrl1, int ctrl2, int end) {
-    const double u = 1.0 - t;
-    return start * u * u * u + 3.0 * ctrl1 * u * u * t + 3.0 * ctrl2 * u * t * t + end * t * t * t;
-}
-
-}  // namespace
-
 void TEnemy::Update(Game& g) {
     // 1. Motion, ageing and the single shot of the kinds that fire one.
-    if (kind <= 9) {
-        const double tt = t;
-        x = static_cast<float>(Bezier(tt, startX, ctrl1X, ctrl2X, endX));
-        y = static_cast<float>(Bezier(tt, startY, ctrl1Y, ctrl2Y, endY));
-        t += kind == 9 ? 0.005f : 0.0025f;
-        if (kind == 0) {
-            fireClock += 1;
-            if (fireClock == 200) {
-                TEnemyBullet::CreateLeft(g, x, y);
-                fireClock = 200;
-            }
-        }
-        age += 1;
-        if (age >= 500) Remove();
-        if (kind == 3 || kind == 4 || kind == 5) {
-            const std::int32_t trigger = kind == 5 ? 200 : 60;
-            fireClock += 1;
-            if (fireClock == trigger) {
-                TEnemyBullet::CreateLeft(g, x, y);
-                fireClock = trigger;
-            }
-        }
-    } else if (kind == 10) {
-        // Flies in to the middle of the screen, turns back and fires as it turns.
-        x -= speed;
-        if (x <= 160.0f) {
-            speed = -speed;
-            TEnemyBullet::CreateLeft(g, x, y);
-        }
-    } else if (kind == 11) {
-        x -= speed;
-        if (x == 160.0f) TEnemyBullet::CreateDiagonal(g, x, y);
-        age += 1;
-        if (age >= 500) Remove();
+    if (const EnemyKind* k = KindOf(kind)) {
+        k->move(*this, g, k->pathStep);
+        if (k->fireAt != 0 && ++fireClock == k->fireAt) TEnemyBullet::CreateLeft(g, x, y);
     }
 
     // 2. Drawing: a hit enemy (tintBlue 0) shows yellow.
@@ -98,7 +131,7 @@ void TEnemy::Update(Game& g) {
     if (g.TouchesDragon(*g.assets.enemyStrip, 0, x, y)) {
         Remove();
         TExplosion::Create(g, x, y);
-        g.dragonHit = 1;
+        g.dragon.hit = 1;
     }
     // Any pending hit on the dragon is paid here, whoever caused it.
     g.ApplyPendingDragonHit();
@@ -109,9 +142,9 @@ void Game::EnemyPass() {
         e.Update(*this);
         return true;
     };
-    enemyList.Walk(update);
+    lists.enemyList.Walk(update);
     // Late in the level everything moves at double pace.
-    if (levelFrame > 6549) enemyList.Walk(update);
+    if (run.levelFrame > level.doublePaceAfter) lists.enemyList.Walk(update);
 }
 
 }  // namespace zavok

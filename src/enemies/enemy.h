@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "enemies/path.h"
+#include "shell/fields.h"
 #include "shell/list.h"
 
 namespace zavok {
@@ -26,9 +28,30 @@ public:
     ListNode<TEnemy>* link = nullptr;
     std::int32_t fireClock = 0;
 
-    // Note the order of the curve points: start, control 1, END, control 2.
-    static TEnemy* CreateOnPath(Game& g, float x, float y, std::uint8_t kind, int startX, int startY, int ctrl1X,
-                                int ctrl1Y, int endX, int endY, int ctrl2X, int ctrl2Y, int frame);
+    // The path's points are fixed when the enemy is made: not hashed.
+    template <class V>
+    static void Fields(V&& v) {
+        v("kind", &TEnemy::kind, kKeep, 5);
+        v("frame", &TEnemy::frame, kKeep, 6);
+        v("x", &TEnemy::x, kKeep, 0);
+        v("y", &TEnemy::y, kKeep, 1);
+        v("hitPoints", &TEnemy::hitPoints, kKeep, 3);
+        v("tintBlue", &TEnemy::tintBlue, kKeep, 4);
+        v("age", &TEnemy::age, kKeep, 8);
+        v("t", &TEnemy::t, kKeep, 7);
+        v("speed", &TEnemy::speed, kKeep, 2);
+        v("fireClock", &TEnemy::fireClock, kUndumped, 9);
+        v("startX", &TEnemy::startX, kUndumped, kUnhashed);
+        v("startY", &TEnemy::startY, kUndumped, kUnhashed);
+        v("ctrl1X", &TEnemy::ctrl1X, kUndumped, kUnhashed);
+        v("ctrl1Y", &TEnemy::ctrl1Y, kUndumped, kUnhashed);
+        v("endX", &TEnemy::endX, kUndumped, kUnhashed);
+        v("endY", &TEnemy::endY, kUndumped, kUnhashed);
+        v("ctrl2X", &TEnemy::ctrl2X, kUndumped, kUnhashed);
+        v("ctrl2Y", &TEnemy::ctrl2Y, kUndumped, kUnhashed);
+    }
+
+    static TEnemy* CreateOnPath(Game& g, float x, float y, std::uint8_t kind, const Path& path, int frame);
     static TEnemy* CreateStraight(Game& g, float x, float y, std::uint8_t kind, float speed, int frame);
 
     void Update(Game& g);

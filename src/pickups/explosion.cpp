@@ -9,16 +9,16 @@ TExplosion* TExplosion::Create(Game& g, float x, float y) {
     e->x = x;
     e->y = y;
     e->frame = 0;
-    e->AddTo(g.explosionList);
+    e->AddTo(g.lists.explosionList);
     return e;
 }
 
 void TExplosion::Update(Game& g) {
-    const std::uint32_t sinceLast = MillisSince(g.input.Millis(), static_cast<std::uint32_t>(g.explosionClock));
-    if (sinceLast > static_cast<std::uint32_t>(g.explosionDelay)) {
+    const std::uint32_t sinceLast = MillisSince(g.input.Millis(), static_cast<std::uint32_t>(g.lists.explosionClock));
+    if (sinceLast > static_cast<std::uint32_t>(g.lists.explosionDelay)) {
         frame = static_cast<std::uint8_t>(frame + 1);
         if (frame >= 9) Remove();  // still drawn below, one last time
-        g.explosionClock = static_cast<std::int32_t>(g.input.Millis());
+        g.lists.explosionClock = static_cast<std::int32_t>(g.input.Millis());
     }
     g.pf.SetBlend(Blend::Add);
     g.pf.DrawImage(*g.assets.explosion, frame, x, y);
@@ -26,7 +26,7 @@ void TExplosion::Update(Game& g) {
 }
 
 void Game::ExplosionPass() {
-    explosionList.Walk([this](TExplosion& e) {
+    lists.explosionList.Walk([this](TExplosion& e) {
         e.Update(*this);
         return true;
     });

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/fields.h"
 #include "shell/list.h"
 
 namespace zavok {
@@ -13,6 +14,14 @@ public:
     float x = 0, y = 0;
     std::uint8_t frame = 0;
     ListNode<TExplosion>* link = nullptr;
+
+    // Its frames follow the millisecond clock: not hashed.
+    template <class V>
+    static void Fields(V&& v) {
+        v("x", &TExplosion::x, kKeep, kUnhashed);
+        v("y", &TExplosion::y, kKeep, kUnhashed);
+        v("frame", &TExplosion::frame, kKeep, kUnhashed);
+    }
 
     static TExplosion* Create(Game& g, float x, float y);
 

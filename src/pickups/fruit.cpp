@@ -10,7 +10,7 @@ TFruit* TFruit::Create(Game& g, float x, float y, int frame) {
     f->y = y;
     f->riseSpeed = 3.25f;
     f->frame = frame;
-    f->AddTo(g.fruitList);
+    f->AddTo(g.lists.fruitList);
     return f;
 }
 
@@ -21,7 +21,7 @@ void TFruit::Update(Game& g) {
     g.pf.SetScale(1.0f, 1.0f);
 
     y -= riseSpeed;
-    x -= g.scoreStage >= 2 ? 1.25f : 1.0f;  // faster once the score is high
+    x -= g.dragon.scoreStage >= 2 ? 1.25f : 1.0f;  // faster once the score is high
     riseSpeed -= 0.15f;
     if (y >= 240.0f) Remove();
 
@@ -29,13 +29,13 @@ void TFruit::Update(Game& g) {
     if (g.TouchesDragon(*g.assets.fruit, frame, x, y)) {
         g.pf.PlaySound(g.assets.fruitSnd);
         Remove();
-        if (frame == 4) g.score -= 300;  // the lemon
-        g.score += 100;
+        if (frame == 4) g.run.score -= 300;  // the lemon
+        g.run.score += 100;
     }
 }
 
 void Game::FruitPass() {
-    fruitList.Walk([this](TFruit& f) {
+    lists.fruitList.Walk([this](TFruit& f) {
         f.Update(*this);
         return true;
     });

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/fields.h"
 #include "shell/list.h"
 
 namespace zavok {
@@ -14,6 +15,14 @@ public:
     float x = 0, y = 0;
     float riseSpeed = 0;
     std::int32_t frame = 0;
+
+    template <class V>
+    static void Fields(V&& v) {
+        v("x", &TFruit::x, kKeep, 0);
+        v("y", &TFruit::y, kKeep, 1);
+        v("frame", &TFruit::frame, kKeep, 3);
+        v("riseSpeed", &TFruit::riseSpeed, kKeep, 2);
+    }
 
     static TFruit* Create(Game& g, float x, float y, int frame);
 

@@ -1,8 +1,28 @@
 // Power-up items: flickering tokens that fly in from the right and give the
 // dragon a weapon or an extra life when it touches them.
+#include <iterator>
+#include <optional>
+
 #include "shell/game.h"
 
 namespace zavok {
+
+namespace {
+
+// What each item gives the dragon that catches it, by its number (also its
+// picture's frame).
+struct ItemKind {
+    std::optional<Weapon> weapon;
+    std::int32_t lives;
+};
+
+const ItemKind kItemKinds[] = {
+    {WeaponTriple, 0},  // 0
+    {WeaponStream, 0},  // 1
+    {std::nullopt, 1},  // 2: an extra life
+};
+
+}  // namespace
 
 TItem* TItem::Create(Game& g, float x, float y, int kind) {
     auto* it = new TItem;
@@ -10,7 +30,7 @@ TItem* TItem::Create(Game& g, float x, float y, int kind) {
     it->y = y;
     it->speed = 1.0f;
     it->kind = kind;
-    it->AddTo(g.itemList);
+    it->AddTo(g.lists.itemList);
     return it;
 }
 
@@ -33,18 +53,17 @@ void TItem::Update(Game& g) {
     // Caught even in the update that loses it at the edge.
     if (g.TouchesDragon(*g.assets.items, kind, x, y)) {
         Remove();
-        switch (kind) {
-            case 0: g.dragonWeapon = WeaponTriple; break;
-            case 1: g.dragonWeapon = WeaponStream; break;
-            case 2: g.lives += 1; break;
-            default: break;
+        if (kind >= 0 && static_cast<std::size_t>(kind) < std::size(kItemKinds)) {
+            const ItemKind& k = kItemKinds[kind];
+            if (k.weapon) g.dragon.weapon = *k.weapon;
+            g.run.lives += k.lives;
         }
         g.pf.PlaySound(g.assets.itemSnd);
     }
 }
 
 void Game::ItemPass() {
-    itemList.Walk([this](TItem& it) {
+    lists.itemList.Walk([this](TItem& it) {
         it.Update(*this);
         return true;
     });

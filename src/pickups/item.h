@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/fields.h"
 #include "shell/list.h"
 
 namespace zavok {
@@ -15,6 +16,18 @@ public:
     float speed = 0;
     std::int32_t kind = 0;  // 0 triple, 1 stream, 2 extra life; also the picture frame
     std::int32_t tintRed = 0, tintGreen = 0, tintBlue = 0;
+
+    // Its speed and the red of its tint never change: not hashed.
+    template <class V>
+    static void Fields(V&& v) {
+        v("x", &TItem::x, kKeep, 0);
+        v("y", &TItem::y, kKeep, 1);
+        v("kind", &TItem::kind, kKeep, 2);
+        v("tintGreen", &TItem::tintGreen, kUndumped, 3);
+        v("tintBlue", &TItem::tintBlue, kUndumped, 4);
+        v("speed", &TItem::speed, kUndumped, kUnhashed);
+        v("tintRed", &TItem::tintRed, kUndumped, kUnhashed);
+    }
 
     static TItem* Create(Game& g, float x, float y, int kind);
 

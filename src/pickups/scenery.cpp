@@ -1,5 +1,7 @@
 // The scrolling backdrop: a sky and a strip of rocks, each drawn twice side by
 // side and moved left every frame, and the red sky that announces the boss.
+#include <array>
+
 #include "shell/game.h"
 
 namespace zavok {
@@ -8,7 +10,7 @@ namespace {
 
 // Moves the two copies of a layer left; a copy that has left the screen
 // completely starts again at the right edge.
-void ScrollLayer(std::int32_t (&copies)[2], std::int32_t speed) {
+void ScrollLayer(std::array<std::int32_t, 2>& copies, std::int32_t speed) {
     for (std::int32_t& x : copies) {
         x -= speed;
         if (x < -319) x = 320;
@@ -25,43 +27,43 @@ constexpr int kSteadyFlickerShade = 150;
 // is safe for players sensitive to flashing lights. With less flashing asked
 // for, every frame of it shows one steady tint instead of what was picked.
 int Game::SkyShadeDrawn() const {
-    const bool flickerShown = levelFrame > 7300 && levelFrame <= 7500;
+    const bool flickerShown = run.levelFrame > level.redSkyFrom && run.levelFrame <= level.bossFrom;
     if (options.reduceFlashing && flickerShown) return kSteadyFlickerShade;
-    return skyTint[1];
+    return scenery.skyTint[1];
 }
 
 void Game::SceneryPass() {
     pf.SetBlend(Blend::Alpha);
 
     // The sky, under the tint picked in the previous frame.
-    pf.SetColour(skyTint[0], SkyShadeDrawn(), SkyShadeDrawn());
-    pf.DrawImage(*assets.sky, 0, static_cast<float>(skyX[0]), 0.0f);
-    pf.DrawImage(*assets.sky, 0, static_cast<float>(skyX[1]), 0.0f);
+    pf.SetColour(scenery.skyTint[0], SkyShadeDrawn(), SkyShadeDrawn());
+    pf.DrawImage(*assets.sky, 0, static_cast<float>(scenery.skyX[0]), 0.0f);
+    pf.DrawImage(*assets.sky, 0, static_cast<float>(scenery.skyX[1]), 0.0f);
     pf.SetColour(255, 255, 255);
-    ScrollLayer(skyX, 2);
+    ScrollLayer(scenery.skyX, 2);
 
     // The rocks in front of it, at half the speed.
-    pf.DrawImage(*assets.rocks, 0, static_cast<float>(rockX[0]), 0.0f);
-    pf.DrawImage(*assets.rocks, 0, static_cast<float>(rockX[1]), 0.0f);
-    ScrollLayer(rockX, 1);
+    pf.DrawImage(*assets.rocks, 0, static_cast<float>(scenery.rockX[0]), 0.0f);
+    pf.DrawImage(*assets.rocks, 0, static_cast<float>(scenery.rockX[1]), 0.0f);
+    ScrollLayer(scenery.rockX, 1);
 
     // The boss is coming: two warp sounds, the second over the tail of the first.
-    if (levelFrame == 7320) pf.PlaySound(assets.warp);
-    if (levelFrame == 7340) pf.PlaySound(assets.warp);
+    for (const std::int32_t frame : level.warpFrames)
+        if (run.levelFrame == frame) pf.PlaySound(assets.warp);
 
-    // The sky flickers from 7300 on. The flicker is never switched off here:
-    // once the boss arrives at 7500 the red below covers whatever it picked.
-    if (levelFrame >= 7300) {
+    // The sky flickers from here on. The flicker is never switched off: once
+    // the boss arrives the red below covers whatever it picked.
+    if (run.levelFrame >= level.redSkyFrom) {
         int shade = 255;
         switch (rng.Int(1, 3)) {
             case 1: shade = 200; break;
             case 2: shade = 150; break;
             default: shade = 0; break;
         }
-        skyTint[1] = skyTint[2] = shade;
+        scenery.skyTint[1] = scenery.skyTint[2] = shade;
     }
     // The boss phase: red sky to the end of the level.
-    if (levelFrame >= 7500) skyTint[1] = skyTint[2] = 0;
+    if (run.levelFrame >= level.bossFrom) scenery.skyTint[1] = scenery.skyTint[2] = 0;
 }
 
 }  // namespace zavok

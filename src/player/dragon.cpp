@@ -9,133 +9,152 @@ namespace {
 // Unsigned byte arithmetic: 0 - 1 wraps to 255.
 std::uint8_t Decrement(std::uint8_t v) { return static_cast<std::uint8_t>(v - 1); }
 
-}  // namespace
+using MakeShot = TPlayerShot* (*)(Game&, float, float, ShotColour);
 
-void Game::DragonPass() {
-    // 1. Draw with the values left by the previous frame. Body and wing turn
-    //    about their top-left corner.
-    pf.SetRotation(dragonAngle);
-    pf.SetColour(255, dragonTintG, dragonTintB);
-    pf.DrawImage(*assets.dragonStrip, dragonFrame, dragonX, dragonY);
-    pf.SetColour(255, 255, 255);
-    pf.DrawImage(*assets.wings, wingFrame, dragonX, dragonY);
-    pf.SetRotation(0.0f);
+// What each weapon fires while fire is held: a volley with a sound each time
+// the delay runs out (then set to `reload`), and a stream of flames every frame.
+struct WeaponKind {
+    std::uint8_t reload;
+    SoundId Assets::*sound;
+    MakeShot volley[3];
+    int flamesEachFrame;
+};
 
-    // 2. Wing flap, by the millisecond clock.
-    const std::uint32_t now = input.Millis();
-    if (MillisSince(now, static_cast<std::uint32_t>(wingClock)) > wingDelay) {
-        wingClock = static_cast<std::int32_t>(now);
-        ++wingFrame;
-        if (wingFrame > 3) wingFrame = 0;
+constexpr WeaponKind kWeapons[] = {
+    // WeaponSingle
+    {8, &Assets::dragonFire, {TPlayerShot::CreateShot, nullptr, nullptr}, 0},
+    // WeaponStream: the sound keeps the volley's pace
+    {8, &Assets::dragonFire, {nullptr, nullptr, nullptr}, 10},
+    // WeaponTriple: up, ahead and down
+    {16, &Assets::dragonFire, {TPlayerShot::CreateShotUp, TPlayerShot::CreateShot, TPlayerShot::CreateShotDown}, 0},
+};
+
+// Drawn with the values left by the previous frame. Body and wing turn about
+// their top-left corner.
+void Draw(Game& g) {
+    const Dragon& d = g.dragon;
+    g.pf.SetRotation(d.angle);
+    g.pf.SetColour(255, d.tintG, d.tintB);
+    g.pf.DrawImage(*g.assets.dragonStrip, d.frame, d.x, d.y);
+    g.pf.SetColour(255, 255, 255);
+    g.pf.DrawImage(*g.assets.wings, d.wingFrame, d.x, d.y);
+    g.pf.SetRotation(0.0f);
+}
+
+// The wings flap by the millisecond clock.
+void Flap(Game& g) {
+    Dragon& d = g.dragon;
+    const std::uint32_t now = g.input.Millis();
+    if (MillisSince(now, static_cast<std::uint32_t>(d.wingClock)) > d.wingDelay) {
+        d.wingClock = static_cast<std::int32_t>(now);
+        ++d.wingFrame;
+        if (d.wingFrame > 3) d.wingFrame = 0;
     }
+}
 
-    // 3. Fire: space or the joypad's second button.
-    if (input.KeyDown(vk::Space) || input.JoyButtonDown(1)) {
-        dragonFiring = 1;
-        shotColour = ShotColour{255, rng.Int(1, 200), 50};
-        const float mouthX = dragonX + 14.0f;
-        const float mouthY = dragonY + 10.0f;
-        switch (dragonWeapon) {
-            case WeaponSingle:
-                fireDelay = Decrement(fireDelay);
-                if (fireDelay == 0) {
-                    pf.PlaySound(assets.dragonFire);
-                    fireDelay = 8;
-                    TPlayerShot::CreateShot(*this, mouthX, mouthY, shotColour);
-                }
-                break;
-            case WeaponStream:
-                fireDelay = Decrement(fireDelay);
-                if (fireDelay == 0) {
-                    fireDelay = 8;
-                    pf.PlaySound(assets.dragonFire);
-                }
-                for (int i = 0; i < 10; ++i) TPlayerShot::CreateShot(*this, mouthX, mouthY, shotColour);
-                break;
-            case WeaponTriple:
-                fireDelay = Decrement(fireDelay);
-                if (fireDelay == 0) {
-                    pf.PlaySound(assets.dragonFire);
-                    fireDelay = 16;
-                    TPlayerShot::CreateShotUp(*this, mouthX, mouthY, shotColour);
-                    TPlayerShot::CreateShot(*this, mouthX, mouthY, shotColour);
-                    TPlayerShot::CreateShotDown(*this, mouthX, mouthY, shotColour);
-                }
-                break;
-        }
-    } else {
-        dragonFiring = 0;
+// Fire: space or the joypad's second button.
+void Breathe(Game& g) {
+    Dragon& d = g.dragon;
+    if (!(g.input.KeyDown(vk::Space) || g.input.JoyButtonDown(1))) {
+        d.firing = 0;
+        return;
     }
-
-    // 4. Steering: a joypad axis counts only when pushed all the way.
-    const float joyX = input.JoyAxis(0);
-    const float joyY = input.JoyAxis(1);
-    if (input.KeyDown(vk::Right) || joyX == 1.0f) dragonSpeedX += dragonThrust;
-    if (input.KeyDown(vk::Left) || joyX == -1.0f) dragonSpeedX -= dragonThrust;
-    if (input.KeyDown(vk::Up) || joyY == -1.0f) dragonSpeedY -= dragonThrust;
-    if (input.KeyDown(vk::Down) || joyY == 1.0f) dragonSpeedY += dragonThrust;
-
-    // 5. Mouth open while fire is held.
-    dragonFrame = dragonFiring == 1 ? 1 : 0;
-
-    // 6. Motion, damping and the screen bounds (the speeds are kept).
-    dragonX += dragonSpeedX;
-    dragonY += dragonSpeedY;
-    dragonSpeedX *= 0.91f;
-    dragonSpeedY *= 0.91f;
-    if (dragonX >= 296.0f) dragonX = 296.0f;
-    if (!(dragonX > 0.0f)) dragonX = 0.0f;
-    if (dragonY >= 192.0f) dragonY = 192.0f;
-    if (!(dragonY > 0.0f)) dragonY = 0.0f;
-
-    // 7. The red flash of a hit fades.
-    if (dragonTintG <= 254) ++dragonTintG;
-    if (dragonTintB <= 254) ++dragonTintB;
-
-    // 8. Out of lives.
-    if (lives <= -1) {
-        lives = -1;
-        dragonDead = 1;
+    d.firing = 1;
+    d.shotColour = ShotColour{255, g.rng.Int(1, 200), 50};
+    const float mouthX = d.x + 14.0f;
+    const float mouthY = d.y + 10.0f;
+    const WeaponKind& w = kWeapons[d.weapon];
+    d.fireDelay = Decrement(d.fireDelay);
+    if (d.fireDelay == 0) {
+        g.pf.PlaySound(g.assets.*w.sound);
+        d.fireDelay = w.reload;
+        for (const MakeShot make : w.volley)
+            if (make) make(g, mouthX, mouthY, d.shotColour);
     }
+    for (int i = 0; i < w.flamesEachFrame; ++i) TPlayerShot::CreateShot(g, mouthX, mouthY, d.shotColour);
+}
 
-    // 9. The death fall: up at first, then down, spinning ever faster, until
-    //    the dragon drops out at the bottom and the game is over.
-    if (dragonDead == 1) {
-        dragonFiring = 0;
-        dragonThrust = 0.0f;
-        dragonHit = 1;
-        dragonAngle += dragonSpin;
-        dragonSpin += 1.0f;
-        dragonY -= dragonFallSpeed;
-        dragonFallSpeed -= 0.15f;
-        if (dragonY >= 195.0f) {
-            levelActive = 0;
-            gameOverActive = 1;
-            GameOverScreen();
-            return;
-        }
+void Steer(Game& g) {
+    Dragon& d = g.dragon;
+    // A joypad axis counts only when pushed all the way.
+    const float joyX = g.input.JoyAxis(0);
+    const float joyY = g.input.JoyAxis(1);
+    if (g.input.KeyDown(vk::Right) || joyX == 1.0f) d.speedX += d.thrust;
+    if (g.input.KeyDown(vk::Left) || joyX == -1.0f) d.speedX -= d.thrust;
+    if (g.input.KeyDown(vk::Up) || joyY == -1.0f) d.speedY -= d.thrust;
+    if (g.input.KeyDown(vk::Down) || joyY == 1.0f) d.speedY += d.thrust;
+
+    // Mouth open while fire is held.
+    d.frame = d.firing == 1 ? 1 : 0;
+
+    // Motion, damping and the screen bounds (the speeds are kept).
+    d.x += d.speedX;
+    d.y += d.speedY;
+    d.speedX *= 0.91f;
+    d.speedY *= 0.91f;
+    if (d.x >= 296.0f) d.x = 296.0f;
+    if (!(d.x > 0.0f)) d.x = 0.0f;
+    if (d.y >= 192.0f) d.y = 192.0f;
+    if (!(d.y > 0.0f)) d.y = 0.0f;
+
+    // The red flash of a hit fades.
+    if (d.tintG <= 254) ++d.tintG;
+    if (d.tintB <= 254) ++d.tintB;
+}
+
+// Out of lives, the dragon falls: up at first, then down, spinning ever
+// faster, until it drops out at the bottom and the game is over. True then.
+bool Fall(Game& g) {
+    Dragon& d = g.dragon;
+    if (g.run.lives <= -1) {
+        g.run.lives = -1;
+        d.dead = 1;
     }
+    if (d.dead != 1) return false;
+    d.firing = 0;
+    d.thrust = 0.0f;
+    d.hit = 1;
+    d.angle += d.spin;
+    d.spin += 1.0f;
+    d.y -= d.fallSpeed;
+    d.fallSpeed -= 0.15f;
+    if (d.y < 195.0f) return false;
+    g.Enter(Screen::GameOver);
+    return true;
+}
 
-    // 10. Score stage: each threshold the score reaches sets its stage on its
-    //     own, in rising order. Nothing resets it below the first threshold, so
-    //     a score that drops under 40000 keeps its stage; one that drops back
-    //     between two thresholds (a lemon at 120000) takes the lower stage.
+// Each threshold the score reaches sets its stage on its own, in rising
+// order. Nothing resets it below the first threshold, so a score that drops
+// under 40000 keeps its stage; one that drops back between two thresholds (a
+// lemon at 120000) takes the lower stage.
+void Stage(Game& g) {
     struct Threshold {
         std::int32_t score;
         std::uint8_t stage;
     };
     static constexpr Threshold kStages[] = {{40000, 1}, {80000, 2}, {120000, 3}, {160000, 4}};
     for (const Threshold& t : kStages)
-        if (score >= t.score) scoreStage = t.stage;
+        if (g.run.score >= t.score) g.dragon.scoreStage = t.stage;
+}
+
+}  // namespace
+
+void Game::DragonPass() {
+    Draw(*this);
+    Flap(*this);
+    Breathe(*this);
+    Steer(*this);
+    if (Fall(*this)) return;
+    Stage(*this);
 }
 
 void Game::ApplyPendingDragonHit() {
-    if (dragonHit != 1) return;
-    dragonHit = 0;
-    dragonWeapon = WeaponSingle;
-    lives -= 1;
-    dragonTintG = 0;
-    dragonTintB = 0;
+    if (dragon.hit != 1) return;
+    dragon.hit = 0;
+    dragon.weapon = WeaponSingle;
+    run.lives -= 1;
+    dragon.tintG = 0;
+    dragon.tintB = 0;
     pf.PlaySound(assets.dragonHitSnd);
 }
 

@@ -36,7 +36,7 @@ struct EnemyBoxes {
         const FrameMask* m = g.assets.enemyStrip->masks.empty() ? nullptr : &g.assets.enemyStrip->masks[0];
         w = m ? m->solidX1 - m->solidX0 : 0;
         h = m ? m->solidY1 - m->solidY0 : 0;
-        g.enemyList.ForEach([&](const TEnemy& e) {
+        g.lists.enemyList.ForEach([&](const TEnemy& e) {
             who.push_back(&e);
             if (!m || w <= 0 || h <= 0 || !(e.x < 300.0f)) {  // never hit
                 x.push_back(std::numeric_limits<std::int64_t>::min() / 2);
@@ -83,17 +83,17 @@ TPlayerShot* MakeShot(Game& g, float x, float y, ShotColour colour, float dx, fl
     s->dy = dy;
     s->colour = colour;
     s->spin = spin;
-    s->AddTo(g.playerShotList);
+    s->AddTo(g.lists.playerShotList);
     return s;
 }
 
 // How far right a stream spark may fly before it dies.
 float ReachLimit(const Game& g) {
-    switch (g.scoreStage) {
-        case 0: return g.dragonX + 50.0f;
-        case 1: return g.dragonX + 100.0f;
-        case 2: return g.dragonX + 150.0f;
-        case 3: return g.dragonX + 200.0f;
+    switch (g.dragon.scoreStage) {
+        case 0: return g.dragon.x + 50.0f;
+        case 1: return g.dragon.x + 100.0f;
+        case 2: return g.dragon.x + 150.0f;
+        case 3: return g.dragon.x + 200.0f;
         default: return 270.0f;
     }
 }
@@ -122,55 +122,42 @@ void TPlayerShot::Update(Game& g) { StepShot(*this, g, nullptr); }
 
 namespace {
 
-// One update of a shot; with `boxes` the enemy walk is skipped for a shot
-// that cannot touch any enemy (the result is the same as walking).
-void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes) {
-    Platform& pf = g.pf;
-    float& x = s.x;
-    float& y = s.y;
-    float& dx = s.dx;
-    const float dy = s.dy;
-    float& angle = s.angle;
-    const auto Remove = [&s] { s.Remove(); };
-    // The weapon in force now decides how the shot looks and how far it goes.
-    const bool stream = g.dragonWeapon == WeaponStream;
+// Moves a shot, a little faster every update, and draws it: a spark at the
+// shot, or a flame 2 pixels above it. The weapon in force now decides how the
+// shot looks and how far it goes.
+void MoveAndDraw(TPlayerShot& s, Game& g) {
+    const bool stream = g.dragon.weapon == WeaponStream;
+    s.dx += 0.15f;
+    s.x += s.dx;
+    s.y += s.dy;
+    // A stream spark dies at its reach (it still finishes this update), and turns.
+    if (stream && s.x >= ReachLimit(g)) s.Remove();
+    if (stream) s.angle += s.spin;
 
-    // 1. Move, a little faster every update.
-    dx += 0.15f;
-    x += dx;
-    y += dy;
-
-    // 2. A stream spark dies at its reach (it still finishes this update).
-    if (stream && x >= ReachLimit(g)) Remove();
-
-    // 3. Sparks turn.
-    if (stream) angle += s.spin;
-
-    // 4. Draw: a spark at the shot, or a flame 2 pixels above it.
-    pf.SetRotation(angle);
-    pf.SetColour(s.colour.r, s.colour.g, s.colour.b);
+    g.pf.SetRotation(s.angle);
+    g.pf.SetColour(s.colour.r, s.colour.g, s.colour.b);
     if (stream)
-        pf.DrawImage(*g.assets.spark, 0, x, y);
+        g.pf.DrawImage(*g.assets.spark, 0, s.x, s.y);
     else
-        pf.DrawImage(*g.assets.flame, 0, x, y - 2.0f);
-    pf.SetRotation(0.0f);
-    pf.SetColour(255, 255, 255);
+        g.pf.DrawImage(*g.assets.flame, 0, s.x, s.y - 2.0f);
+    g.pf.SetRotation(0.0f);
+    g.pf.SetColour(255, 255, 255);
+}
 
-    // Every hit test places the spark (and for the boss also the flame) at the
-    // shot's own whole-pixel position, whatever is drawn.
-    const int px = TruncToInt(x);
-    const int py = TruncToInt(y);
-
-    // 5. Enemies, each in the outline of the strip's first frame. One shot may
-    //    hit several overlapping enemies.
+// Enemies, each in the outline of the strip's first frame, against the spark
+// at (px, py). One shot may hit several overlapping enemies. With `boxes` the
+// walk is skipped for a shot that cannot touch any enemy (the result is the
+// same as walking).
+void HitEnemies(TPlayerShot& s, Game& g, EnemyBoxes* boxes, int px, int py) {
     const Picture& spark = *g.assets.spark;
     const Picture& enemyPic = *g.assets.enemyStrip;
     const bool mayHit = !boxes || spark.masks.empty() || boxes->MayHit(std::int64_t{px} + spark.masks[0].solidX0,
                                                                            std::int64_t{py} + spark.masks[0].solidY0,
                                                                            spark.masks[0].solidX1 - spark.masks[0].solidX0,
                                                                            spark.masks[0].solidY1 - spark.masks[0].solidY0);
+    if (!mayHit) return;
     std::size_t k = 0;  // the walk's place among the boxes
-    if (mayHit) g.enemyList.Walk([&](TEnemy& e) {
+    g.lists.enemyList.Walk([&](TEnemy& e) {
         if (boxes) {
             // Enemies only leave the list during the pass: step over the boxes
             // of those gone, and test exactly only where the boxes meet.
@@ -178,46 +165,53 @@ void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes) {
             if (k < boxes->who.size() && !boxes->meets[k++]) return true;
         }
         if (e.x < 300.0f && Overlap(spark, 0, px, py, enemyPic, 0, TruncToInt(e.x), TruncToInt(e.y))) {
-            g.score += 100;
+            g.run.score += 100;
             e.tintBlue = 0;
             e.hitPoints -= 1;
             if (e.hitPoints == 0) {
                 TExplosion::Create(g, e.x, e.y);
-                pf.PlaySound(g.assets.exploSnd);
+                g.pf.PlaySound(g.assets.exploSnd);
                 e.Remove();
                 TFruit::Create(g, e.x, e.y, static_cast<int>(g.rng.Real(0.0f, 8.0f)));
             }
-            Remove();
+            s.Remove();
         }
         return true;
     });
+}
 
-    // 6. The boss, from the boss phase on: the spark and then the flame, each
-    //    against the boss's first frame; both may count in one update.
-    if (g.levelFrame >= 7500) {
+// The boss, from the boss phase on: the spark and then the flame at (px, py),
+// each against the boss's first frame; both may count in one update.
+void HitBoss(TPlayerShot& s, Game& g, int px, int py) {
+    if (g.run.levelFrame >= g.level.bossFrom) {
         const Picture& boss = *g.assets.ballMon;
         const Picture* outlines[] = {g.assets.spark, g.assets.flame};
         for (const Picture* outline : outlines) {
-            if (!Overlap(*outline, 0, px, py, boss, 0, g.bossX, g.bossY)) continue;
-            g.score += 100;
-            pf.PlaySound(g.assets.bossHit);
-            g.bossEnergy -= 10;
-            Remove();
-            g.bossFrame += 1;
-            if (g.bossFrame >= 3) g.bossFrame = 1;
+            if (!Overlap(*outline, 0, px, py, boss, 0, g.boss.x, g.boss.y)) continue;
+            g.run.score += 100;
+            g.pf.PlaySound(g.assets.bossHit);
+            g.boss.energy -= 10;
+            s.Remove();
+            g.boss.frame += 1;
+            if (g.boss.frame >= 3) g.boss.frame = 1;
         }
     }
 
-    // 7. The boss shows its unhurt face once the fire is released.
-    if (g.dragonFiring == 0 && g.bossFrame != 0) g.bossFrame = 0;
+    // The boss shows its unhurt face once the fire is released.
+    if (g.dragon.firing == 0 && g.boss.frame != 0) g.boss.frame = 0;
 
-    // 8. The boss is beaten: on to the credits, abandoning the frame.
-    if (g.bossEnergy <= 0) {
-        g.levelActive = 0;
-        g.creditsActive = 1;
-        g.CreditsScreen();
-        return;
-    }
+    // The boss is beaten: on to the credits, abandoning the frame.
+    if (g.boss.energy <= 0) g.Enter(Screen::Credits);
+}
+
+// One update of a shot. Every hit test places the spark (and for the boss
+// also the flame) at the shot's own whole-pixel position, whatever is drawn.
+void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes) {
+    MoveAndDraw(s, g);
+    const int px = TruncToInt(s.x);
+    const int py = TruncToInt(s.y);
+    HitEnemies(s, g, boxes, px, py);
+    HitBoss(s, g, px, py);
 }
 
 }  // namespace
@@ -230,7 +224,7 @@ void Game::PlayerShotPass(ObjectList<TPlayerShot>& list) {
     // Stops at once when a shot has beaten the boss and the credits began.
     list.Walk([&](TPlayerShot& s) {
         StepShot(s, *this, &boxes);
-        return !frameLeft;
+        return !flow.frameLeft;
     });
 }
 

@@ -1,5 +1,6 @@
 // One puff of the dragon's fire.
 #pragma once
+#include "shell/fields.h"
 #include "shell/list.h"
 
 namespace zavok {
@@ -18,6 +19,18 @@ public:
     float angle = 0;
     float spin = 0;
     ListNode<TPlayerShot>* link = nullptr;
+
+    // Of the colour only the green varies (the hash takes only it).
+    template <class V>
+    static void Fields(V&& v) {
+        v("x", &TPlayerShot::x, kKeep, 0);
+        v("y", &TPlayerShot::y, kKeep, 1);
+        v("dx", &TPlayerShot::dx, kKeep, 2);
+        v("dy", &TPlayerShot::dy, kKeep, 3);
+        v("colour", &TPlayerShot::colour, kUndumped, 4);
+        v("angle", &TPlayerShot::angle, kKeep, 5);
+        v("spin", &TPlayerShot::spin, kUndumped, 6);
+    }
 
     static TPlayerShot* CreateShot(Game& g, float x, float y, ShotColour colour);
     static TPlayerShot* CreateShotUp(Game& g, float x, float y, ShotColour colour);

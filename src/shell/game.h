@@ -6,25 +6,17 @@
 #include <optional>
 #include <string>
 
-#include "enemies/bullet.h"
-#include "enemies/enemy.h"
-#include "pickups/explosion.h"
-#include "pickups/fruit.h"
-#include "pickups/item.h"
+#include "enemies/boss.h"
+#include "pickups/scenery.h"
 #include "platform/platform.h"
 #include "platform/random.h"
-#include "player/shot.h"
+#include "player/dragon.h"
+#include "shell/flow.h"
 #include "shell/game_input.h"
-#include "shell/list.h"
+#include "shell/level_def.h"
+#include "shell/lists.h"
 
 namespace zavok {
-
-enum Weapon : std::uint8_t { WeaponSingle, WeaponStream, WeaponTriple };
-
-enum class Screen : std::uint8_t { Title, Options, Intro, Level, GameOver, Credits, Exit };
-
-const char* ScreenName(Screen s);
-const char* WeaponName(Weapon w);
 
 class BestScoreStore;
 
@@ -54,14 +46,21 @@ struct Assets {
     const Picture* bomb = nullptr;
     const Picture* items = nullptr;
     const Picture* fruit = nullptr;
+    const Picture* font = nullptr;  // the bitmap font: one cell a character from the space on
     SoundId inGameMusic = -1, introMusic = -1;
     SoundId bubbles = -1, fruitSnd = -1, warp = -1, dragonFire = -1, bossHit = -1, dragonHitSnd = -1,
             exploSnd = -1, itemSnd = -1;
 };
 
-// The embedded files, in the order they are registered at start-up.
+// One picture or sound, and how it is loaded: a sound (music loops) or a
+// picture cut into `frames` cells of cellW x cellH (0: the whole picture).
 struct AssetEntry {
     const char* name;
+    SoundId Assets::*sound = nullptr;
+    bool looping = false;
+    const Picture* Assets::*picture = nullptr;
+    int cellW = 0, cellH = 0, frames = 1;
+    bool masking = false, filtering = false;
 };
 extern const AssetEntry kAssetTable[25];
 
@@ -82,97 +81,55 @@ public:
     Platform& pf;  // drawing and sound; never input or time
     GameOptions options;
     GameInput input;
+    const LevelDef& level;
     Assets assets;
-    const Picture* fontImage = nullptr;
     Random rng;
 
-    // ---- screen flow ----
-    Screen screen = Screen::Title;
-    bool frameLeft = false;  // the current frame entered another screen: nothing more of it runs
-    int exitStatus = 0;
-    std::uint8_t titleActive = 1, optionsActive = 0;
-    std::int32_t introActive = 0;
-    std::uint8_t levelActive = 1, gameOverActive = 0;
-    std::int32_t creditsActive = 0;
-    std::uint8_t titleChoice = 0;
-    std::int32_t optionsChoice = 0;
-    std::uint8_t useKeyboard = 1, useJoypad = 0;
-    PlaybackId titleMusicChannel = 0, gameMusicChannel = 0;
-    std::int32_t introFrames = 0;
+    // ---- the state, by owner ----
+    Flow flow;
+    Run run;
+    Dragon dragon;
+    Boss boss;
+    Scenery scenery;
+    Lists lists;
 
-    // ---- shared state ----
-    std::int32_t levelFrame = 0;
-    std::int32_t levelStartMs = 0;
-    std::int32_t score = 0;
-    std::int32_t lives = 3;
-    std::int32_t bestScore = 0;
-    std::int32_t bossEnergy = 0;
-    std::int32_t bossGaugeStep = 0;
-
-    // ---- the dragon ----
-    float dragonX = 50, dragonY = 120;
-    float dragonSpeedX = 0, dragonSpeedY = 0;
-    float dragonThrust = 0.2f;
-    std::uint8_t dragonFrame = 0;
-    std::uint8_t dragonFiring = 0;
-    std::uint8_t fireDelay = 8;
-    Weapon dragonWeapon = WeaponSingle;
-    std::uint8_t wingFrame = 0;
-    std::uint8_t wingDelay = 25;
-    std::int32_t wingClock = 0;
-    std::uint8_t dragonTintG = 254, dragonTintB = 254;
-    std::uint8_t dragonHit = 0;
-    std::uint8_t dragonDead = 0;
-    float dragonAngle = 0;
-    float dragonSpin = 0;
-    float dragonFallSpeed = 3.25f;
-    std::uint8_t scoreStage = 0;
-    ShotColour shotColour{255, 0, 50};
-
-    // ---- the boss ----
-    std::int32_t bossX = 144, bossY = 104;
-    std::int32_t bossSpeed = 2;
-    std::int32_t bossStepX = 0, bossStepY = 0;
-    std::int32_t bossRunLeft = 0;
-    std::int32_t bossSweep = 0;
-    std::int32_t bossSweepStep = 15;
-    float bossAlpha = 0;
-    std::int32_t bossFrame = 0;
-
-    // ---- scenery ----
-    std::int32_t skyX[2] = {0, 320};
-    std::int32_t rockX[2] = {0, 320};
-    int skyTint[3] = {255, 255, 255};
-
-    // ---- explosions ----
-    std::int32_t explosionClock = 0;
-    std::int32_t explosionDelay = 25;
-
-    // ---- the six lists ----
-    ObjectList<TEnemy> enemyList;
-    ObjectList<TEnemyBullet> enemyBulletList;
-    ObjectList<TPlayerShot> playerShotList;
-    ObjectList<TExplosion> explosionList;
-    ObjectList<TFruit> fruitList;
-    ObjectList<TItem> itemList;
+    // Every owner of state, with the name of its object in the dump (none:
+    // its dumped fields stand among the frame's own keys), in the dump's order.
+    template <class V>
+    void VisitOwners(V&& v) {
+        v(nullptr, flow);
+        v(nullptr, run);
+        v("dragon", dragon);
+        v("boss", boss);
+        v("scenery", scenery);
+        v(nullptr, lists);
+    }
+    template <class V>
+    void VisitOwners(V&& v) const {
+        const_cast<Game*>(this)->VisitOwners([&](const char* name, const auto& owner) { v(name, owner); });
+    }
 
     // ---- shell (src/shell) ----
-    void TitleScreen();       // enter the title screen
-    void OptionsScreen();     // enter the options screen
-    void LevelIntroScreen();  // enter the level intro
-    void RunLevel();          // enter the level: the new-game reset
-    void GameOverScreen();    // enter the game-over screen
-    void CreditsScreen();     // enter the credits
+    // Leaves the current screen for `to`: the screens' flags, the entry
+    // actions of `to`, and nothing more of the current frame runs (no flip).
+    // The end of the program leaves the flags as they are.
+    void Enter(Screen to);
     void TitleFrame();
     void OptionsFrame();
     void IntroFrame();
     void LevelFrame();
+    // The level frame's own passes.
+    void LevelFrameBegins();
+    void BossPass();
+    void StartMessages();
+    void ShotPass();
+    void LevelKeys();
+    void LevelFrameEnds();
     void GameOverFrame();
     void CreditsFrame();
     void ResetGame();
     void EmptyLists();  // enemies, shots, explosions, bullets, fruit, items
     void SettleBestScore();
-    void LoadBitmapFont(const char* name, int cellW, int cellH, int firstCell, int count);
     void DrawBitmapText(const std::string& text, int x, int y, int step);
     void DrawHud();
     void DrawScanlines(float alpha);

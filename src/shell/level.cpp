@@ -1,87 +1,82 @@
 // The level: the new-game reset and one frame of the level loop.
+#include <type_traits>
+
 #include "shell/game.h"
 
 namespace zavok {
 
-void Game::RunLevel() {
-    screen = Screen::Level;
-    frameLeft = true;
-    ResetGame();
+namespace {
+
+template <typename T>
+void Renew(T& field, const T& start) {
+    field = start;
+}
+template <typename T>
+void Renew(ObjectList<T>& list, const ObjectList<T>&) {
+    list.Clear();
 }
 
+}  // namespace
+
 void Game::ResetGame() {
-    dragonWeapon = WeaponSingle;
-    dragonFallSpeed = 3.25f;
-    skyTint[1] = skyTint[2] = 255;
-    bossEnergy = 10000;
-    dragonSpin = 0;
-    scoreStage = 0;
-    fruitList.Clear();
-    itemList.Clear();
-    dragonHit = 0;
-    wingClock = static_cast<std::int32_t>(input.Millis());
-    levelStartMs = static_cast<std::int32_t>(input.Millis());
-    levelFrame = 0;
-    lives = 3;
-    dragonDead = 0;
-    dragonAngle = 0;
-    score = 0;
-    fireDelay = 8;
-    playerShotList.Clear();
-    enemyList.Clear();
-    explosionList.Clear();
-    enemyBulletList.Clear();
-    dragonX = 50;
-    dragonY = 120;
-    dragonFrame = 0;
-    dragonSpeedX = 0;
-    dragonSpeedY = 0;
-    dragonThrust = 0.2f;
-    dragonFiring = 0;
-    wingFrame = 0;
+    VisitOwners([](const char*, auto& owner) {
+        using Owner = std::decay_t<decltype(owner)>;
+        const Owner start;
+        Owner::Fields([&](const char*, auto member, unsigned marks, int) {
+            if (marks & kNewGame) Renew(owner.*member, start.*member);
+        });
+    });
+    boss.energy = level.bossEnergy;
+    dragon.wingClock = static_cast<std::int32_t>(input.Millis());
+    run.levelStartMs = static_cast<std::int32_t>(input.Millis());
 }
 
 void Game::LevelFrame() {
+    // The passes of one level frame, in order. The dragon's fall, a shot that
+    // beats the boss and the keys at the end leave the level: nothing after
+    // the pass that left it runs, not even the flip.
+    static constexpr void (Game::*kPasses[])() = {
+        &Game::LevelFrameBegins, &Game::SceneryPass,    &Game::EnemyPass,   &Game::EnemyBulletPass,
+        &Game::ItemPass,         &Game::DragonPass,     &Game::FruitPass,   &Game::BossPass,
+        &Game::WaveScript,       &Game::StartMessages,  &Game::ShotPass,    &Game::ExplosionPass,
+        &Game::DrawHud,          &Game::LevelKeys,      &Game::LevelFrameEnds,
+    };
+    for (const auto pass : kPasses) {
+        (this->*pass)();
+        if (flow.frameLeft) return;
+    }
+}
+
+void Game::LevelFrameBegins() {
     pf.WaitFrameTimer();
     pf.Clear();
     pf.SetBlend(Blend::Alpha);
-    SceneryPass();
-    EnemyPass();
-    EnemyBulletPass();
-    ItemPass();
-    DragonPass();
-    if (frameLeft) return;  // the dragon's fall ended: game over
-    FruitPass();
-    if (levelFrame >= 7500) BossUpdate();
-    WaveScript();
+}
 
+void Game::BossPass() {
+    if (run.levelFrame >= level.bossFrom) BossUpdate();
+}
+
+void Game::StartMessages() {
     pf.SetColour(255, 230, 230);
     // The clock is read anew for each test, so both messages can show in the
     // frame that crosses the 2000 ms mark.
-    const auto sinceStart = [this] { return MillisSince(input.Millis(), static_cast<std::uint32_t>(levelStartMs)); };
+    const auto sinceStart = [this] { return MillisSince(input.Millis(), static_cast<std::uint32_t>(run.levelStartMs)); };
     if (sinceStart() <= 2000) DrawBitmapText("READY", 60, 90, 16);
     if (sinceStart() >= 2000 && sinceStart() <= 3000) DrawBitmapText("GO <<", 60, 90, 16);
     pf.SetColour(255, 255, 255);
     pf.SetAlpha(1.0f);
-
-    PlayerShotPass(playerShotList);
-    if (frameLeft) return;  // the boss was beaten: credits
-    ExplosionPass();
-    DrawHud();
-
-    if (input.KeyDown(vk::P)) {
-        levelActive = 0;
-        creditsActive = 1;
-        CreditsScreen();
-        return;
-    }
-    if (input.KeyPressed(vk::Esc)) {
-        levelActive = 0;
-        gameOverActive = 1;
-        GameOverScreen();
-        return;
-    }
-    pf.Flip();
 }
+
+void Game::ShotPass() { PlayerShotPass(lists.playerShotList); }
+
+void Game::LevelKeys() {
+    if (input.KeyDown(vk::P))
+        Enter(Screen::Credits);
+    else if (input.KeyPressed(vk::Esc))
+        Enter(Screen::GameOver);
+}
+
+void Game::LevelFrameEnds() { pf.Flip(); }
 
 }  // namespace zavok

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace zavok {
@@ -114,5 +115,10 @@ private:
     int walking_ = 0;
     std::vector<Node*> graveyard_;
 };
+
+template <typename T>
+struct IsObjectList : std::false_type {};
+template <typename T>
+struct IsObjectList<ObjectList<T>> : std::true_type {};
 
 }  // namespace zavok

@@ -44,15 +44,15 @@ void Game::SettleBestScore() {
     if (first.kind == ScoreReading::Unreadable) {
         // Somebody's record may be in there: it is neither counted nor
         // replaced. This game shows 0 and leaves the file as it is.
-        bestScore = 0;
+        run.bestScore = 0;
         std::fprintf(stderr, "zavok: cannot read the best score in %s: %s; it is left as it is\n",
                      store.Name().c_str(), first.why.c_str());
         return;
     }
-    bestScore = first.value;
-    if (score > bestScore) {
+    run.bestScore = first.value;
+    if (run.score > run.bestScore) {
         // A failed save leaves the old file whole; the game goes on to GAME OVER.
-        const ScoreSaving saved = store.Offer(score);
+        const ScoreSaving saved = store.Offer(run.score);
         if (saved.failed)
             std::fprintf(stderr, "zavok: could not save the best score to %s: %s\n", store.Name().c_str(),
                          saved.why.c_str());
@@ -60,7 +60,7 @@ void Game::SettleBestScore() {
     // Read back: after a record this is the new score, or a higher one that
     // another game in the same folder saved meanwhile.
     const ScoreReading again = store.Read();
-    if (again.kind == ScoreReading::Found) bestScore = again.value;
+    if (again.kind == ScoreReading::Found) run.bestScore = again.value;
 }
 
 }  // namespace zavok

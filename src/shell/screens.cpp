@@ -29,14 +29,44 @@ constexpr const char* kCreditLines[10] = {
 
 }  // namespace
 
-// ---- title ----
-
-void Game::TitleScreen() {
-    // The title music starts afresh on every entry.
-    titleMusicChannel = pf.PlaySound(assets.introMusic);
-    screen = Screen::Title;
-    frameLeft = true;
+void Game::Enter(Screen to) {
+    if (to != Screen::Exit) {
+        flow.SetActive(flow.screen, 0);
+        flow.SetActive(to, 1);
+    }
+    switch (to) {
+        case Screen::Title:
+            // The title music starts afresh on every entry.
+            flow.titleMusicChannel = pf.PlaySound(assets.introMusic);
+            break;
+        case Screen::Options: pf.StopPlayback(flow.titleMusicChannel); break;
+        case Screen::Intro:
+            pf.StopPlayback(flow.titleMusicChannel);
+            pf.PlaySound(assets.bubbles);
+            flow.introFrames = 0;
+            break;
+        case Screen::Level:
+            flow.gameMusicChannel = pf.PlaySound(assets.inGameMusic);
+            ResetGame();
+            break;
+        case Screen::GameOver:
+            // Only a Space pressed while GAME OVER shows leaves it.
+            input.FlushKeys();
+            EmptyLists();
+            pf.StopPlayback(flow.gameMusicChannel);
+            SettleBestScore();
+            break;
+        case Screen::Credits:
+            pf.StopPlayback(flow.gameMusicChannel);
+            EmptyLists();
+            break;
+        case Screen::Exit: flow.exitStatus = 0; break;
+    }
+    flow.screen = to;
+    flow.frameLeft = true;
 }
+
+// ---- title ----
 
 void Game::TitleFrame() {
     pf.WaitFrameTimer();
@@ -47,8 +77,8 @@ void Game::TitleFrame() {
     pf.SetBlend(Blend::Alpha);
     pf.SetAlpha(0.5f);
     pf.SetColour(255, 100, 50);
-    if (titleChoice == 0) pf.FillRect(0.0f, 120.0f, 320.0f, 13.0f);
-    if (titleChoice == 1) pf.FillRect(0.0f, 135.0f, 320.0f, 13.0f);
+    if (flow.titleChoice == 0) pf.FillRect(0.0f, 120.0f, 320.0f, 13.0f);
+    if (flow.titleChoice == 1) pf.FillRect(0.0f, 135.0f, 320.0f, 13.0f);
     pf.SetColour(255, 255, 255);
     pf.SetAlpha(1.0f);
 
@@ -59,45 +89,32 @@ void Game::TitleFrame() {
 
     // The first test that holds confirms: a pending click survives an Enter.
     if (input.KeyPressed(vk::Enter) || input.JoyButtonDown(2) || input.MousePressed(1)) {
-        if (titleChoice == 0) {
+        if (flow.titleChoice == 0) {
             input.FlushKeys();
-            titleActive = 0;
-            pf.StopPlayback(titleMusicChannel);
-            introActive = 1;
-            LevelIntroScreen();
+            Enter(Screen::Intro);
             return;
         }
-        if (titleChoice == 1) {
+        if (flow.titleChoice == 1) {
             input.FlushKeys();
-            titleActive = 0;
-            optionsActive = 1;
-            OptionsScreen();  // the music plays on until the options screen stops it
+            Enter(Screen::Options);  // the music plays on until the options screen stops it
             return;
         }
     }
 
     if (input.KeyPressed(vk::Esc)) {
-        screen = Screen::Exit;
-        exitStatus = 0;
-        frameLeft = true;
+        Enter(Screen::Exit);
         return;
     }
 
     // Both tests always run, so Down wins when both keys were pressed.
-    if (input.KeyPressed(vk::Up)) titleChoice = 0;
-    if (input.KeyPressed(vk::Down)) titleChoice = 1;
+    if (input.KeyPressed(vk::Up)) flow.titleChoice = 0;
+    if (input.KeyPressed(vk::Down)) flow.titleChoice = 1;
 
     DrawScanlines(0.2f);
     pf.Flip();
 }
 
 // ---- options ----
-
-void Game::OptionsScreen() {
-    pf.StopPlayback(titleMusicChannel);
-    screen = Screen::Options;
-    frameLeft = true;
-}
 
 void Game::OptionsFrame() {
     pf.Clear();
@@ -108,31 +125,27 @@ void Game::OptionsFrame() {
     pf.SetBlend(Blend::Alpha);
     pf.SetAlpha(0.5f);
     pf.SetColour(255, 100, 50);
-    if (optionsChoice == 0) pf.FillRect(0.0f, 100.0f, 320.0f, 13.0f);
-    if (optionsChoice == 1) pf.FillRect(0.0f, 120.0f, 320.0f, 13.0f);
+    if (flow.optionsChoice == 0) pf.FillRect(0.0f, 100.0f, 320.0f, 13.0f);
+    if (flow.optionsChoice == 1) pf.FillRect(0.0f, 120.0f, 320.0f, 13.0f);
     pf.SetColour(255, 255, 255);
     pf.SetAlpha(1.0f);
     pf.SetColour(255, 150, 50);
 
     // Up and Down are read before Enter: Down and Enter together pick JOYPAD.
-    if (input.KeyPressed(vk::Up)) optionsChoice = 0;
-    if (input.KeyPressed(vk::Down)) optionsChoice = 1;
+    if (input.KeyPressed(vk::Up)) flow.optionsChoice = 0;
+    if (input.KeyPressed(vk::Down)) flow.optionsChoice = 1;
 
     if (input.KeyPressed(vk::Enter)) {
-        if (optionsChoice == 0) {
+        if (flow.optionsChoice == 0) {
             input.FlushKeys();
-            useKeyboard = 1;
-            optionsActive = 0;
-            titleActive = 1;
-            TitleScreen();
+            flow.useKeyboard = 1;
+            Enter(Screen::Title);
             return;
         }
-        if (optionsChoice == 1) {
+        if (flow.optionsChoice == 1) {
             input.FlushKeys();
-            useJoypad = 1;
-            optionsActive = 0;
-            titleActive = 1;
-            TitleScreen();
+            flow.useJoypad = 1;
+            Enter(Screen::Title);
             return;
         }
     }
@@ -143,24 +156,14 @@ void Game::OptionsFrame() {
 
 // ---- level intro ----
 
-void Game::LevelIntroScreen() {
-    pf.PlaySound(assets.bubbles);
-    introFrames = 0;
-    screen = Screen::Intro;
-    frameLeft = true;
-}
-
 void Game::IntroFrame() {
     pf.Clear();
-    DrawBitmapText("LEVEL 1", 60, 120, 16);  // in the colour in force
-    ++introFrames;
-    if (introFrames >= 150) {
+    DrawBitmapText(level.introText, 60, 120, 16);  // in the colour in force
+    ++flow.introFrames;
+    if (flow.introFrames >= 150) {
         // The 150th frame is drawn but never shown: the level starts here.
-        introActive = 0;
-        levelActive = 1;
         input.FlushKeys();
-        gameMusicChannel = pf.PlaySound(assets.inGameMusic);
-        RunLevel();
+        Enter(Screen::Level);
         return;
     }
     DrawScanlines(0.3f);
@@ -169,16 +172,6 @@ void Game::IntroFrame() {
 
 // ---- game over ----
 
-void Game::GameOverScreen() {
-    // Only a Space pressed while GAME OVER shows leaves it.
-    input.FlushKeys();
-    EmptyLists();
-    pf.StopPlayback(gameMusicChannel);
-    SettleBestScore();
-    screen = Screen::GameOver;
-    frameLeft = true;
-}
-
 void Game::GameOverFrame() {
     pf.Clear();
     pf.SetColour(255, 50, 50);
@@ -186,31 +179,22 @@ void Game::GameOverFrame() {
 
     pf.SetColour(255, 200, 55);
     pf.DrawText("SCORE", 50.0f, 50.0f);
-    pf.DrawText(std::to_string(score), 50.0f, 70.0f);
+    pf.DrawText(std::to_string(run.score), 50.0f, 70.0f);
     pf.DrawText("BEST SCORE", 170.0f, 50.0f);
-    pf.DrawText(std::to_string(bestScore), 170.0f, 70.0f);
+    pf.DrawText(std::to_string(run.bestScore), 170.0f, 70.0f);
     pf.SetColour(255, 255, 255);
 
     DrawScanlines(0.3f);
 
     if (input.KeyPressed(vk::Space)) {
-        gameOverActive = 0;
         input.FlushKeys();
-        titleActive = 1;
-        TitleScreen();
+        Enter(Screen::Title);
         return;
     }
     pf.Flip();
 }
 
 // ---- credits ----
-
-void Game::CreditsScreen() {
-    pf.StopPlayback(gameMusicChannel);
-    EmptyLists();
-    screen = Screen::Credits;
-    frameLeft = true;
-}
 
 void Game::CreditsFrame() {
     pf.Clear();
@@ -223,9 +207,7 @@ void Game::CreditsFrame() {
 
     // The keys are not flushed: what was pressed here still counts on the title.
     if (input.KeyPressed(vk::Esc)) {
-        creditsActive = 0;
-        titleActive = 1;
-        TitleScreen();
+        Enter(Screen::Title);
         return;
     }
     pf.Flip();

@@ -5,15 +5,33 @@
 
 namespace zavok {
 
-// Registered in this order at start-up; each name is its own key.
+// Every picture and sound of the game, loaded in this order at start-up.
 const AssetEntry kAssetTable[25] = {
-    {"ballMon.png"},         {"FinalTitle.png"},  {"SparkGFX.png"},    {"flame.png"},
-    {"DragonStrip.png"},     {"Wings_Red_Strip.png"}, {"Sky7.png"},    {"RockLayer4.png"},
-    {"SkyClouds.png"},       {"Explosion.png"},   {"Bombgfx.png"},     {"items.png"},
-    {"Fruit_Strip2.png"},    {"EnemyStrip01_wk3.png"}, {"funny_fonts3.png"}, {"inGame1.ogg"},
-    {"intro.ogg"},           {"bubles.wav"},      {"Fruit_snd3.wav"},  {"warp01.wav"},
-    {"Dragon_fire3.wav"},    {"bosshit_snd.wav"}, {"Dragon_hit.wav"},  {"Explo_Snd4.wav"},
-    {"ItemSound.wav"},
+    {"inGame1.ogg", &Assets::inGameMusic, true},
+    {"intro.ogg", &Assets::introMusic, true},
+    {"bubles.wav", &Assets::bubbles},
+    {"Fruit_snd3.wav", &Assets::fruitSnd},
+    {"warp01.wav", &Assets::warp},
+    {"Dragon_fire3.wav", &Assets::dragonFire},
+    {"bosshit_snd.wav", &Assets::bossHit},
+    {"Dragon_hit.wav", &Assets::dragonHitSnd},
+    {"Explo_Snd4.wav", &Assets::exploSnd},
+    {"ItemSound.wav", &Assets::itemSnd},
+    {"ballMon.png", nullptr, false, &Assets::ballMon, 32, 32, 4},
+    {"FinalTitle.png", nullptr, false, &Assets::finalTitle},
+    {"SparkGFX.png", nullptr, false, &Assets::spark},
+    {"flame.png", nullptr, false, &Assets::flame},
+    {"DragonStrip.png", nullptr, false, &Assets::dragonStrip, 24, 24, 2},
+    {"Wings_Red_Strip.png", nullptr, false, &Assets::wings, 24, 24, 4},
+    {"Sky7.png", nullptr, false, &Assets::sky},
+    {"RockLayer4.png", nullptr, false, &Assets::rocks},
+    {"SkyClouds.png", nullptr, false, &Assets::skyClouds},
+    {"EnemyStrip01_wk3.png", nullptr, false, &Assets::enemyStrip, 16, 16, 8},
+    {"Explosion.png", nullptr, false, &Assets::explosion, 32, 32, 10, true, true},
+    {"Bombgfx.png", nullptr, false, &Assets::bomb},
+    {"items.png", nullptr, false, &Assets::items, 16, 16, 3},
+    {"Fruit_Strip2.png", nullptr, false, &Assets::fruit, 32, 32, 8},
+    {"funny_fonts3.png", nullptr, false, &Assets::font, 32, 32, 60},
 };
 
 const char* ScreenName(Screen s) {
@@ -38,7 +56,7 @@ const char* WeaponName(Weapon w) {
     return "?";
 }
 
-Game::Game(Platform& platform, GameOptions opts) : pf(platform), options(opts) {}
+Game::Game(Platform& platform, GameOptions opts) : pf(platform), options(opts), level(LevelOne()) {}
 
 bool Game::Startup(std::uint32_t clockMs) {
     InputState now;
@@ -51,64 +69,36 @@ bool Game::Startup(std::uint32_t clockMs) {
 
     rng.Seed(options.seed ? *options.seed : input.Millis());
 
-    Assets& a = assets;
-    a.inGameMusic = pf.LoadSound("inGame1.ogg", true);
-    a.introMusic = pf.LoadSound("intro.ogg", true);
-    a.bubbles = pf.LoadSound("bubles.wav", false);
-    a.fruitSnd = pf.LoadSound("Fruit_snd3.wav", false);
-    a.warp = pf.LoadSound("warp01.wav", false);
-    a.dragonFire = pf.LoadSound("Dragon_fire3.wav", false);
-    a.bossHit = pf.LoadSound("bosshit_snd.wav", false);
-    a.dragonHitSnd = pf.LoadSound("Dragon_hit.wav", false);
-    a.exploSnd = pf.LoadSound("Explo_Snd4.wav", false);
-    a.itemSnd = pf.LoadSound("ItemSound.wav", false);
-
-    a.ballMon = pf.LoadPicture("ballMon.png", 32, 32, 0, 4, false, false);
-    // The 60 Hz frame timer belongs to the platform and runs from here on.
-    a.finalTitle = pf.LoadPicture("FinalTitle.png", 0, 0, 0, 1, false, false);
-    a.spark = pf.LoadPicture("SparkGFX.png", 0, 0, 0, 1, false, false);
-    a.flame = pf.LoadPicture("flame.png", 0, 0, 0, 1, false, false);
-    a.dragonStrip = pf.LoadPicture("DragonStrip.png", 24, 24, 0, 2, false, false);
-    a.wings = pf.LoadPicture("Wings_Red_Strip.png", 24, 24, 0, 4, false, false);
-    a.sky = pf.LoadPicture("Sky7.png", 0, 0, 0, 1, false, false);
-    a.rocks = pf.LoadPicture("RockLayer4.png", 0, 0, 0, 1, false, false);
-    a.skyClouds = pf.LoadPicture("SkyClouds.png", 0, 0, 0, 1, false, false);
-    a.enemyStrip = pf.LoadPicture("EnemyStrip01_wk3.png", 16, 16, 0, 8, false, false);
-    a.explosion = pf.LoadPicture("Explosion.png", 32, 32, 0, 10, true, true);
-    explosionClock = static_cast<std::int32_t>(input.Millis());
-    a.bomb = pf.LoadPicture("Bombgfx.png", 0, 0, 0, 1, false, false);
-    a.items = pf.LoadPicture("items.png", 16, 16, 0, 3, false, false);
-    a.fruit = pf.LoadPicture("Fruit_Strip2.png", 32, 32, 0, 8, false, false);
-    LoadBitmapFont("funny_fonts3.png", 32, 32, 0, 60);
-
-    const Picture* all[] = {a.ballMon, a.finalTitle, a.spark, a.flame, a.dragonStrip, a.wings, a.sky, a.rocks,
-                            a.skyClouds, a.enemyStrip, a.explosion, a.bomb, a.items, a.fruit, fontImage};
-    for (const Picture* p : all)
-        if (!p) {
-            std::fprintf(stderr, "zavok: an embedded picture is missing or damaged\n");
+    for (const AssetEntry& e : kAssetTable) {
+        if (e.sound) assets.*e.sound = pf.LoadSound(e.name, e.looping);
+        if (e.picture)
+            assets.*e.picture = pf.LoadPicture(e.name, e.cellW, e.cellH, 0, e.frames, e.masking, e.filtering);
+    }
+    lists.explosionClock = static_cast<std::int32_t>(input.Millis());
+    for (const AssetEntry& e : kAssetTable)
+        if (FindBlob(e.name).empty() || (e.picture && !(assets.*e.picture))) {
+            std::fprintf(stderr, "zavok: the embedded file %s is missing or damaged\n", e.name);
             return false;
         }
 
     pf.HideCursor();
     if (!pf.OpenDisplay(320, 240, options.displayDepth)) return false;
 
-    titleActive = 1;
-    TitleScreen();
-    frameLeft = false;
+    Enter(Screen::Title);
+    flow.frameLeft = false;
     return true;
 }
 
 bool Game::Step(const InputState& frameInput) {
-    if (screen == Screen::Exit) return false;
+    if (flow.screen == Screen::Exit) return false;
     input.Take(frameInput);
     if (input.QuitRequested()) {
         // The window's close button: end the program from any screen.
-        screen = Screen::Exit;
-        exitStatus = 0;
+        Enter(Screen::Exit);
         return false;
     }
-    frameLeft = false;
-    switch (screen) {
+    flow.frameLeft = false;
+    switch (flow.screen) {
         case Screen::Title: TitleFrame(); break;
         case Screen::Options: OptionsFrame(); break;
         case Screen::Intro: IntroFrame(); break;
@@ -118,29 +108,19 @@ bool Game::Step(const InputState& frameInput) {
         case Screen::Exit: break;
     }
     CollectRemoved();
-    return screen != Screen::Exit;
+    return flow.screen != Screen::Exit;
 }
 
 void Game::CollectRemoved() {
-    enemyList.Collect();
-    enemyBulletList.Collect();
-    playerShotList.Collect();
-    explosionList.Collect();
-    fruitList.Collect();
-    itemList.Collect();
+    lists.ForEachList([](auto& list) { list.Collect(); });
 }
 
 void Game::EmptyLists() {
-    enemyList.Clear();
-    playerShotList.Clear();
-    explosionList.Clear();
-    enemyBulletList.Clear();
-    fruitList.Clear();
-    itemList.Clear();
+    lists.ForEachList([](auto& list) { list.Clear(); });
 }
 
 bool Game::TouchesDragon(const Picture& p, int frame, float x, float y) const {
-    return Overlap(*assets.dragonStrip, dragonFrame, TruncToInt(dragonX), TruncToInt(dragonY), p, frame, TruncToInt(x),
+    return Overlap(*assets.dragonStrip, dragon.frame, TruncToInt(dragon.x), TruncToInt(dragon.y), p, frame, TruncToInt(x),
                    TruncToInt(y));
 }
 

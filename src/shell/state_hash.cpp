@@ -1,5 +1,7 @@
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "shell/game.h"
@@ -8,58 +10,76 @@ namespace zavok {
 
 namespace {
 
-class Hasher {
+constexpr std::size_t kPlaces = 53;
+
+// The bytes of each hashed field, gathered at its place in the hash.
+class Places {
 public:
     template <typename T>
-    Hasher& operator<<(const T& v) {
+    void Put(int at, const T& v) {
+        std::string& out = bytes_[static_cast<std::size_t>(at)];
+        Append(out, v);
+    }
+    template <typename T>
+    void Put(int at, const ObjectList<T>& list) {
+        std::string& out = bytes_[static_cast<std::size_t>(at)];
+        Append(out, list.Size());
+        list.ForEach([&](const T& entry) { AppendEntry(out, entry); });
+    }
+    const std::string& At(std::size_t i) const { return bytes_[i]; }
+
+private:
+    template <typename T>
+    static void Append(std::string& out, const T& v) {
         if constexpr (std::is_same_v<T, std::size_t>) {
             // The lists' lengths count as 64 bits everywhere: the browser's
             // build is a 32-bit machine, and must hash as the desktop does.
             const std::uint64_t wide = v;
-            Bytes(&wide, sizeof wide);
+            Raw(out, wide);
+        } else if constexpr (std::is_enum_v<T>) {
+            Raw(out, static_cast<int>(v));
+        } else if constexpr (std::is_same_v<T, ShotColour>) {
+            Raw(out, v.g);  // red and blue never change
         } else {
-            Bytes(&v, sizeof(T));
+            Raw(out, v);
         }
-        return *this;
     }
-    std::uint64_t Value() const { return h_; }
+    template <typename T>
+    static void Raw(std::string& out, const T& v) {
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    // An entry's fields, in their own order of the hash.
+    template <typename T>
+    static void AppendEntry(std::string& out, const T& entry) {
+        std::array<std::string, 16> fields;
+        T::Fields([&](const char*, auto member, unsigned, int at) {
+            if (at != kUnhashed) Append(fields[static_cast<std::size_t>(at)], entry.*member);
+        });
+        for (const std::string& f : fields) out += f;
+    }
 
-private:
-    void Bytes(const void* p, std::size_t n) {
-        const auto* bytes = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ bytes[i]) * 0x100000001B3ull;
-    }
-    std::uint64_t h_ = 0xCBF29CE484222325ull;  // FNV-1a
+    std::array<std::string, kPlaces> bytes_;
 };
+
+std::uint64_t Fnv1a(const Places& places) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (std::size_t i = 0; i < kPlaces; ++i)
+        for (const char c : places.At(i)) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    return h;
+}
 
 }  // namespace
 
 std::uint64_t Game::StateHash() const {
-    Hasher h;
-    h << static_cast<int>(screen) << titleActive << optionsActive << introActive << levelActive << gameOverActive
-      << creditsActive << titleChoice << optionsChoice << useKeyboard << useJoypad << introFrames;
-    h << levelFrame << score << lives << bestScore << bossEnergy << bossGaugeStep;
-    h << dragonX << dragonY << dragonSpeedX << dragonSpeedY << dragonThrust << dragonFrame << dragonFiring << fireDelay
-      << static_cast<int>(dragonWeapon) << dragonTintG << dragonTintB << dragonHit << dragonDead << dragonAngle
-      << dragonSpin << dragonFallSpeed << scoreStage;
-    h << bossX << bossY << bossStepX << bossStepY << bossRunLeft << bossSweep << bossSweepStep << bossAlpha << bossFrame;
-    h << skyX[0] << skyX[1] << rockX[0] << rockX[1] << skyTint[0] << skyTint[1] << skyTint[2];
-    h << rng.State();
-    h << enemyList.Size();
-    enemyList.ForEach([&](const TEnemy& e) {
-        h << e.x << e.y << e.speed << e.hitPoints << e.tintBlue << e.kind << e.frame << e.t << e.age << e.fireClock;
+    Places places;
+    VisitOwners([&](const char*, const auto& owner) {
+        using Owner = std::decay_t<decltype(owner)>;
+        Owner::Fields([&](const char*, auto member, unsigned, int at) {
+            if (at != kUnhashed) places.Put(at, owner.*member);
+        });
     });
-    h << enemyBulletList.Size();
-    enemyBulletList.ForEach([&](const TEnemyBullet& b) { h << b.x << b.y << b.dx << b.dy << b.kind; });
-    h << playerShotList.Size();
-    playerShotList.ForEach([&](const TPlayerShot& s) {
-        h << s.x << s.y << s.dx << s.dy << s.colour.g << s.angle << s.spin;
-    });
-    h << fruitList.Size();
-    fruitList.ForEach([&](const TFruit& f) { h << f.x << f.y << f.riseSpeed << f.frame; });
-    h << itemList.Size();
-    itemList.ForEach([&](const TItem& i) { h << i.x << i.y << i.kind << i.tintGreen << i.tintBlue; });
-    return h.Value();
+    places.Put(kRandomHashAt, rng.State());
+    return Fnv1a(places);
 }
 
 }  // namespace zavok

@@ -7,17 +7,13 @@
 
 namespace zavok {
 
-void Game::LoadBitmapFont(const char* name, int cellW, int cellH, int firstCell, int count) {
-    fontImage = pf.LoadPicture(name, cellW, cellH, firstCell, count, false, false);
-}
-
 void Game::DrawBitmapText(const std::string& text, int x, int y, int step) {
     for (const char ch : text) {
         const int c = static_cast<unsigned char>(ch);
         pf.SetScale(0.5f, 0.5f);
         // Characters without a cell (below the space or past "[") leave a gap.
-        if (fontImage && c >= 32 && c - 32 < fontImage->frames)
-            pf.DrawImage(*fontImage, c - 32, static_cast<float>(x), static_cast<float>(y));
+        if (assets.font && c >= 32 && c - 32 < assets.font->frames)
+            pf.DrawImage(*assets.font, c - 32, static_cast<float>(x), static_cast<float>(y));
         pf.SetScale(1.0f, 1.0f);
         x += step;
     }
@@ -45,34 +41,34 @@ void Game::DrawScanlines(float alpha) {
 }
 
 void Game::DrawHud() {
-    if (levelFrame >= 7500) {
-        const std::int32_t e = bossEnergy;
-        if (e > 8000 && e <= 10000) bossGaugeStep = 5;
-        if (e > 6000 && e <= 8000) bossGaugeStep = 4;
-        if (e > 4000 && e <= 6000) bossGaugeStep = 3;
-        if (e > 2000 && e <= 4000) bossGaugeStep = 2;
-        if (e > 0 && e <= 2000) bossGaugeStep = 1;
-        if (e == 0) bossGaugeStep = 0;
+    if (run.levelFrame >= level.bossFrom) {
+        // Five steps, one for each fifth of the energy the boss starts with;
+        // energy out of that range leaves the step as it was.
+        const std::int32_t e = boss.energy;
+        const std::int32_t fifth = level.bossEnergy / 5;
+        for (std::int32_t step = 1; step <= 5; ++step)
+            if (e > (step - 1) * fifth && e <= step * fifth) boss.gaugeStep = step;
+        if (e == 0) boss.gaugeStep = 0;
         pf.SetColour(0, 0, 255);
-        const float width = bossGaugeStep == 0 ? 1.0f : static_cast<float>(20 * bossGaugeStep);
+        const float width = boss.gaugeStep == 0 ? 1.0f : static_cast<float>(20 * boss.gaugeStep);
         pf.FillRect(80.0f, 5.0f, width, 10.0f);
         pf.SetColour(255, 255, 255);
     }
 
     // One dragon per life, each 8 pixels right of the last; more than four
     // lives show four dragons and the count beside them.
-    const int icons = lives >= 4 ? 4 : (lives > 0 ? lives : 0);
+    const int icons = run.lives >= 4 ? 4 : (run.lives > 0 ? run.lives : 0);
     for (int i = 0; i < icons; ++i) pf.DrawImage(*assets.dragonStrip, 0, static_cast<float>(8 * i), 0.0f);
-    if (lives > 4) {
+    if (run.lives > 4) {
         char count[16];
-        std::snprintf(count, sizeof count, "x%d", lives);
+        std::snprintf(count, sizeof count, "x%d", run.lives);
         pf.DrawText(count, 50.0f, 4.0f);
     }
 
     pf.SetBlend(Blend::Alpha);
     pf.SetAlpha(0.9f);
     pf.SetColour(255, 100, 50);
-    const std::int64_t shown = score < 0 ? -static_cast<std::int64_t>(score) : score;
+    const std::int64_t shown = run.score < 0 ? -static_cast<std::int64_t>(run.score) : run.score;
     DrawBitmapText(std::to_string(shown), 220, 0, 16);
     pf.SetAlpha(1.0f);
 

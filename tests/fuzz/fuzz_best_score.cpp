@@ -97,16 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t score = 0;
     if (size >= 8)
         for (std::size_t i = 0; i < 4; ++i) score |= static_cast<std::uint32_t>(data[size - 4 + i]) << (8 * i);
-    g.score = static_cast<std::int32_t>(score);
+    g.run.score = static_cast<std::int32_t>(score);
     g.SettleBestScore();
-    const bool record = g.score > stored;
+    const bool record = g.run.score > stored;
     const std::vector<std::uint8_t> after = FileBytes(path);
     const std::vector<std::uint8_t> recordBytes = {static_cast<std::uint8_t>(score), static_cast<std::uint8_t>(score >> 8),
                                                    static_cast<std::uint8_t>(score >> 16),
                                                    static_cast<std::uint8_t>(score >> 24)};
     if (record && after != recordBytes) Broken("a record that is not exactly the score's 4 bytes");
     if (!record && after != input) Broken("the file changed without a record");
-    if (g.bestScore != (record ? g.score : stored)) Broken("the best score shown is not the greater one");
+    if (g.run.bestScore != (record ? g.run.score : stored)) Broken("the best score shown is not the greater one");
     if (SomethingElseLeft()) Broken("something was left beside the file");
     return 0;
 }

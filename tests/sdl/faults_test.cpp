@@ -16,11 +16,11 @@ TEST(SdlFaults, WithoutASoundDeviceTheWholeGameRunsSilent) {
     s.pf->KeyEvent(vk::Space, true);
     s.pf->KeyEvent(vk::Right, true);
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(s.Step());
-    EXPECT_EQ(s.g->screen, Screen::Level);
-    EXPECT_EQ(s.g->levelFrame, 40);
-    EXPECT_EQ(s.g->dragonFiring, 1);
-    EXPECT_FALSE(s.g->playerShotList.Empty()) << "the fire goes on without its sound";
-    EXPECT_GT(s.g->dragonX, 50.0f);
+    EXPECT_EQ(s.g->flow.screen, Screen::Level);
+    EXPECT_EQ(s.g->run.levelFrame, 40);
+    EXPECT_EQ(s.g->dragon.firing, 1);
+    EXPECT_FALSE(s.g->lists.playerShotList.Empty()) << "the fire goes on without its sound";
+    EXPECT_GT(s.g->dragon.x, 50.0f);
     s.ThroughGameOver();
 }
 
@@ -37,9 +37,9 @@ TEST(SdlFaults, TheSoundDeviceGoneMidGameLeavesTheGameRunning) {
     // sounds are started and stopped on a mixer that is no longer open.
     Mix_CloseAudio();
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(s.Step());
-    EXPECT_EQ(s.g->screen, Screen::Level);
-    EXPECT_EQ(s.g->levelFrame, 50);
-    EXPECT_FALSE(s.g->playerShotList.Empty());
+    EXPECT_EQ(s.g->flow.screen, Screen::Level);
+    EXPECT_EQ(s.g->run.levelFrame, 50);
+    EXPECT_FALSE(s.g->lists.playerShotList.Empty());
     s.ThroughGameOver();  // stops the in-game music, starts the title music
     s.g.reset();
     s.pf.reset();  // and the platform closes what it opened
@@ -58,22 +58,22 @@ TEST(SdlFaults, TheJoypadPulledOutMidLevelLetsGoOfEverything) {
     SDL_JoystickSetVirtualAxis(pad, 0, SDL_JOYSTICK_AXIS_MAX);
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(s.Step());
     ASSERT_TRUE(s.pf->Input().joyPresent);
-    EXPECT_EQ(s.g->dragonFiring, 1);
-    const float x = s.g->dragonX;
+    EXPECT_EQ(s.g->dragon.firing, 1);
+    const float x = s.g->dragon.x;
     EXPECT_GT(x, 50.0f);
 
     SDL_JoystickClose(pad);
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(s.Step());
-    EXPECT_EQ(s.g->screen, Screen::Level);
+    EXPECT_EQ(s.g->flow.screen, Screen::Level);
     EXPECT_FALSE(s.pf->Input().joyPresent);
-    EXPECT_EQ(s.g->dragonFiring, 0) << "the fire stops with the pad";
+    EXPECT_EQ(s.g->dragon.firing, 0) << "the fire stops with the pad";
     EXPECT_FALSE(s.pf->JoyButtonDown(1));
     EXPECT_EQ(s.pf->JoyAxis(0), 0.0f);
     // The dragon glides to a stop instead of flying on to the right.
-    const float glide = s.g->dragonX;
+    const float glide = s.g->dragon.x;
     ASSERT_TRUE(s.Step());
-    EXPECT_LT(s.g->dragonX - glide, 0.1f);
+    EXPECT_LT(s.g->dragon.x - glide, 0.1f);
 
     // Plugged in again, it is picked up again.
     const int again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);

@@ -86,21 +86,21 @@ public:
 // also the paused display.
 const std::vector<std::pair<const char*, std::function<bool(const Game&)>>>& Moments() {
     static const std::vector<std::pair<const char*, std::function<bool(const Game&)>>> m = {
-        {"title", [](const Game& g) { return g.screen == Screen::Title; }},
-        {"options", [](const Game& g) { return g.screen == Screen::Options; }},
-        {"intro", [](const Game& g) { return g.screen == Screen::Intro; }},
-        {"level", [](const Game& g) { return g.screen == Screen::Level; }},
-        {"explosion", [](const Game& g) { return !g.explosionList.Empty(); }},
-        {"fruit", [](const Game& g) { return !g.fruitList.Empty(); }},
-        {"item", [](const Game& g) { return !g.itemList.Empty(); }},
-        {"enemy bullet", [](const Game& g) { return !g.enemyBulletList.Empty(); }},
-        {"triple flames", [](const Game& g) { return g.dragonWeapon == WeaponTriple && !g.playerShotList.Empty(); }},
-        {"stream sparks", [](const Game& g) { return g.dragonWeapon == WeaponStream && !g.playerShotList.Empty(); }},
-        {"red sky", [](const Game& g) { return g.screen == Screen::Level && g.levelFrame >= 7300; }},
-        {"boss fading in", [](const Game& g) { return g.screen == Screen::Level && g.levelFrame >= 7520; }},
-        {"death spin", [](const Game& g) { return g.dragonAngle != 0.0f; }},
-        {"game over", [](const Game& g) { return g.screen == Screen::GameOver; }},
-        {"credits", [](const Game& g) { return g.screen == Screen::Credits; }},
+        {"title", [](const Game& g) { return g.flow.screen == Screen::Title; }},
+        {"options", [](const Game& g) { return g.flow.screen == Screen::Options; }},
+        {"intro", [](const Game& g) { return g.flow.screen == Screen::Intro; }},
+        {"level", [](const Game& g) { return g.flow.screen == Screen::Level; }},
+        {"explosion", [](const Game& g) { return !g.lists.explosionList.Empty(); }},
+        {"fruit", [](const Game& g) { return !g.lists.fruitList.Empty(); }},
+        {"item", [](const Game& g) { return !g.lists.itemList.Empty(); }},
+        {"enemy bullet", [](const Game& g) { return !g.lists.enemyBulletList.Empty(); }},
+        {"triple flames", [](const Game& g) { return g.dragon.weapon == WeaponTriple && !g.lists.playerShotList.Empty(); }},
+        {"stream sparks", [](const Game& g) { return g.dragon.weapon == WeaponStream && !g.lists.playerShotList.Empty(); }},
+        {"red sky", [](const Game& g) { return g.flow.screen == Screen::Level && g.run.levelFrame >= 7300; }},
+        {"boss fading in", [](const Game& g) { return g.flow.screen == Screen::Level && g.run.levelFrame >= 7520; }},
+        {"death spin", [](const Game& g) { return g.dragon.angle != 0.0f; }},
+        {"game over", [](const Game& g) { return g.flow.screen == Screen::GameOver; }},
+        {"credits", [](const Game& g) { return g.flow.screen == Screen::Credits; }},
     };
     return m;
 }

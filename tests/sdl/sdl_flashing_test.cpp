@@ -45,9 +45,9 @@ Watched WatchTheFlicker(bool reduceFlashing) {
     s.ToLevel();
     // Straight on to just before the flicker: the timetable's waves before it
     // are not needed to see it.
-    s.g->levelFrame = 7290;
+    s.g->run.levelFrame = 7290;
     std::vector<std::uint8_t> screen;
-    while (s.g->levelFrame < 7520) {
+    while (s.g->run.levelFrame < 7520) {
         EXPECT_TRUE(s.Step());
         EXPECT_TRUE(s.pf->ReadScreen(screen));
         w.share.push_back(SkyBlueShare(screen));

@@ -49,20 +49,20 @@ public:
     void ToLevel() {
         pf->TapKey(vk::Enter);
         ASSERT_TRUE(Step());
-        ASSERT_EQ(g->screen, Screen::Intro);
-        g->introFrames = 147;
-        for (int i = 0; i < 5 && g->screen != Screen::Level; ++i) ASSERT_TRUE(Step());
-        ASSERT_EQ(g->screen, Screen::Level);
+        ASSERT_EQ(g->flow.screen, Screen::Intro);
+        g->flow.introFrames = 147;
+        for (int i = 0; i < 5 && g->flow.screen != Screen::Level; ++i) ASSERT_TRUE(Step());
+        ASSERT_EQ(g->flow.screen, Screen::Level);
     }
     // Esc -> GAME OVER -> Space -> title, and one title frame.
     void ThroughGameOver() {
         pf->TapKey(vk::Esc);
         ASSERT_TRUE(Step());
-        ASSERT_EQ(g->screen, Screen::GameOver);
+        ASSERT_EQ(g->flow.screen, Screen::GameOver);
         ASSERT_TRUE(Step());
         pf->TapKey(vk::Space);
         ASSERT_TRUE(Step());
-        ASSERT_EQ(g->screen, Screen::Title);
+        ASSERT_EQ(g->flow.screen, Screen::Title);
         ASSERT_TRUE(Step());
     }
 

@@ -80,8 +80,8 @@ int Run(std::int64_t hourFrames, std::uint64_t seed) {
 
     // Title (PLAY) -> intro -> level.
     pf.TapKey(vk::Enter);
-    for (int i = 0; i < 200 && g.screen != Screen::Level; ++i) g.Step(g.pf.TakeInput());
-    if (g.screen != Screen::Level) {
+    for (int i = 0; i < 200 && g.flow.screen != Screen::Level; ++i) g.Step(g.pf.TakeInput());
+    if (g.flow.screen != Screen::Level) {
         std::fprintf(stderr, "zavok-boss-hour: the level did not start\n");
         return 1;
     }
@@ -92,46 +92,46 @@ int Run(std::int64_t hourFrames, std::uint64_t seed) {
     std::size_t maxShots = 0, maxBullets = 0, maxOthers = 0, shotsWarm = 0;
     long rssWarm = 0, peakWarm = 0;
     const std::int64_t warmUp = std::min<std::int64_t>(36000, hourFrames / 2);
-    std::int32_t lastEnergy = g.bossEnergy;
+    std::int32_t lastEnergy = g.boss.energy;
     std::int64_t hits = 0;
 
     while (bossFrames < hourFrames) {
         // Kept alive, with the single weapon, level with the boss.
-        g.lives = 3;
-        g.dragonWeapon = WeaponSingle;
-        if (g.bossEnergy <= 100) {
-            g.bossEnergy = 10000;
+        g.run.lives = 3;
+        g.dragon.weapon = WeaponSingle;
+        if (g.boss.energy <= 100) {
+            g.boss.energy = 10000;
             ++refills;
         }
-        lastEnergy = g.bossEnergy;
-        const float target = static_cast<float>(g.bossY) + 8.0f;
-        pf.KeyEvent(vk::Down, g.levelFrame >= 7500 && g.dragonY < target - 4.0f);
-        pf.KeyEvent(vk::Up, g.levelFrame >= 7500 && g.dragonY > target + 4.0f);
+        lastEnergy = g.boss.energy;
+        const float target = static_cast<float>(g.boss.y) + 8.0f;
+        pf.KeyEvent(vk::Down, g.run.levelFrame >= 7500 && g.dragon.y < target - 4.0f);
+        pf.KeyEvent(vk::Up, g.run.levelFrame >= 7500 && g.dragon.y > target + 4.0f);
 
-        if (!g.Step(g.pf.TakeInput()) || g.screen != Screen::Level) {
-            std::fprintf(stderr, "zavok-boss-hour: left the level (%s) at frame %lld\n", ScreenName(g.screen),
+        if (!g.Step(g.pf.TakeInput()) || g.flow.screen != Screen::Level) {
+            std::fprintf(stderr, "zavok-boss-hour: left the level (%s) at frame %lld\n", ScreenName(g.flow.screen),
                          static_cast<long long>(frames));
             return 1;
         }
         pf.TakeFrame();
         ++frames;
-        if (g.levelFrame <= 7500) continue;
+        if (g.run.levelFrame <= 7500) continue;
         ++bossFrames;
-        hits += (lastEnergy - g.bossEnergy) / 10;
+        hits += (lastEnergy - g.boss.energy) / 10;
 
         if (const std::string e = CheckLists(g); !e.empty()) {
             std::fprintf(stderr, "zavok-boss-hour: boss frame %lld: %s\n", static_cast<long long>(bossFrames), e.c_str());
             return 1;
         }
-        maxShots = std::max(maxShots, g.playerShotList.Size());
-        maxBullets = std::max(maxBullets, g.enemyBulletList.Size());
-        maxOthers = std::max(maxOthers, TotalObjects(g) - g.playerShotList.Size());
-        if (g.playerShotList.Size() > static_cast<std::size_t>(frames / 8 + 1)) {
+        maxShots = std::max(maxShots, g.lists.playerShotList.Size());
+        maxBullets = std::max(maxBullets, g.lists.enemyBulletList.Size());
+        maxOthers = std::max(maxOthers, TotalObjects(g) - g.lists.playerShotList.Size());
+        if (g.lists.playerShotList.Size() > static_cast<std::size_t>(frames / 8 + 1)) {
             std::fprintf(stderr, "zavok-boss-hour: more shots than flames fired\n");
             return 1;
         }
         if (bossFrames == warmUp) {
-            shotsWarm = g.playerShotList.Size();
+            shotsWarm = g.lists.playerShotList.Size();
             rssWarm = ResidentKiB();
             peakWarm = PeakKiB();
         }
@@ -143,7 +143,7 @@ int Run(std::int64_t hourFrames, std::uint64_t seed) {
                 static_cast<long long>(frames), static_cast<long long>(bossFrames), secs,
                 static_cast<double>(frames) / secs);
     std::printf("  boss hits %lld, energy refills %lld, score %d\n", static_cast<long long>(hits),
-                static_cast<long long>(refills), g.score);
+                static_cast<long long>(refills), g.run.score);
     std::printf("  most at once: shots %zu (kept flames), enemy bullets %zu, all but the shots %zu\n", maxShots,
                 maxBullets, maxOthers);
     std::printf("  resident memory after the warm-up %ld KiB, at the end %ld KiB; peak %ld KiB -> %ld KiB\n", rssWarm,
@@ -162,7 +162,7 @@ int Run(std::int64_t hourFrames, std::uint64_t seed) {
     // (The address sanitizer keeps freed memory in quarantine: there the
     // figures are printed but not judged.)
     const long kept =
-        std::max(0L, static_cast<long>(g.playerShotList.Size()) - static_cast<long>(shotsWarm)) * kBytesPerShot / 1024;
+        std::max(0L, static_cast<long>(g.lists.playerShotList.Size()) - static_cast<long>(shotsWarm)) * kBytesPerShot / 1024;
     std::printf("  the shots kept since the warm-up account for %ld KiB\n", kept);
     if (rssEnd - rssWarm > kRssSlackKiB + kept || peakEnd - peakWarm > kRssSlackKiB + kept) {
         std::fprintf(stderr, "zavok-boss-hour: memory grew by %ld KiB during the fight\n", rssEnd - rssWarm);

@@ -115,7 +115,7 @@ public:
     // The input of the frame about to run on `screen`. Returns true when it
     // asked the program to close.
     bool Play(Platform& pf, const Game& g) {
-        const Screen screen = g.screen;
+        const Screen screen = g.flow.screen;
         // Noise on every screen: any key, the mouse, the joypad.
         if (OneIn(150)) {
             static constexpr int kKeys[] = {vk::Enter, vk::Esc, vk::Space, vk::Left, vk::Up, vk::Right, vk::Down, vk::P};
@@ -165,13 +165,13 @@ public:
                 break;
             case Screen::Intro: break;
             case Screen::Level:
-                if (godMode && g.levelFrame >= 7500) {
+                if (godMode && g.run.levelFrame >= 7500) {
                     // Against the boss: fire held, level with it, left of it.
                     Hold(pf, vk::Space, true);
-                    Hold(pf, vk::Down, g.dragonY + 4.0f < static_cast<float>(g.bossY));
-                    Hold(pf, vk::Up, g.dragonY - 4.0f > static_cast<float>(g.bossY));
-                    Hold(pf, vk::Left, g.dragonX + 60.0f > static_cast<float>(g.bossX));
-                    Hold(pf, vk::Right, g.dragonX + 120.0f < static_cast<float>(g.bossX));
+                    Hold(pf, vk::Down, g.dragon.y + 4.0f < static_cast<float>(g.boss.y));
+                    Hold(pf, vk::Up, g.dragon.y - 4.0f > static_cast<float>(g.boss.y));
+                    Hold(pf, vk::Left, g.dragon.x + 60.0f > static_cast<float>(g.boss.x));
+                    Hold(pf, vk::Right, g.dragon.x + 120.0f < static_cast<float>(g.boss.x));
                     break;
                 }
                 // Arrows and fire held in bursts.
@@ -282,19 +282,19 @@ private:
     bool Fail(const std::string& what) {
         std::fprintf(stderr, "zavok-soak: seed %llu, frame %lld (game %lld, screen %s): %s\n",
                      static_cast<unsigned long long>(opt_.seed), static_cast<long long>(frame_),
-                     static_cast<long long>(games_), ScreenName(game_->screen), what.c_str());
+                     static_cast<long long>(games_), ScreenName(game_->flow.screen), what.c_str());
         return false;
     }
 
     bool OneFrame() {
         Game& g = *game_;
         HeadlessPlatform& pf = *platform_;
-        const Screen before = g.screen;
-        if (monkey_.godMode && g.screen == Screen::Level && g.lives < 3 && g.dragonDead == 0) g.lives = 3;
+        const Screen before = g.flow.screen;
+        if (monkey_.godMode && g.flow.screen == Screen::Level && g.run.lives < 3 && g.dragon.dead == 0) g.run.lives = 3;
         const bool quit = monkey_.Play(pf, g);
         const std::uint64_t flips = pf.flips;
         const bool running = g.Step(g.pf.TakeInput());
-        const Screen after = g.screen;
+        const Screen after = g.flow.screen;
 
         if (!(Allowed(before, after) || (quit && after == Screen::Exit)))
             return Fail(std::string("screen changed ") + ScreenName(before) + " -> " + ScreenName(after));
@@ -308,10 +308,10 @@ private:
 
         if (const std::string e = CheckLists(g); !e.empty()) return Fail(e);
         if (after != Screen::Level && after != Screen::Exit && TotalObjects(g) != 0) return Fail("objects left in the lists outside the level");
-        if (g.lives < -1) return Fail("lives " + std::to_string(g.lives));
+        if (g.run.lives < -1) return Fail("lives " + std::to_string(g.run.lives));
         if (after == Screen::Level) {
             maxObjects_ = std::max(maxObjects_, TotalObjects(g));
-            maxLevelFrame_ = std::max(maxLevelFrame_, g.levelFrame);
+            maxLevelFrame_ = std::max(maxLevelFrame_, g.run.levelFrame);
         }
 
         const auto playing = pf.Playing();
@@ -322,16 +322,16 @@ private:
 
         if (before == Screen::Level && after == Screen::GameOver) {
             ++gameOvers_;
-            if (g.score > expectedBest_.value_or(0)) expectedBest_ = g.score;
-            if (g.bestScore != expectedBest_.value_or(0))
-                return Fail("BEST SCORE shows " + std::to_string(g.bestScore) + ", expected " +
+            if (g.run.score > expectedBest_.value_or(0)) expectedBest_ = g.run.score;
+            if (g.run.bestScore != expectedBest_.value_or(0))
+                return Fail("BEST SCORE shows " + std::to_string(g.run.bestScore) + ", expected " +
                             std::to_string(expectedBest_.value_or(0)));
         }
         if (before == Screen::Level && after == Screen::Credits) {
-            if (g.bossEnergy <= 0) ++bossBeaten_;
+            if (g.boss.energy <= 0) ++bossBeaten_;
             else ++creditsByP_;
         }
-        if (after == Screen::Level && g.levelFrame >= 7500) bossFrames_++;
+        if (after == Screen::Level && g.run.levelFrame >= 7500) bossFrames_++;
 
         const auto file = ScoreFile();
         const std::optional<std::vector<std::uint8_t>> want =
@@ -349,7 +349,7 @@ private:
 
         pf.TakeFrame();
         if (!running) {
-            if (g.exitStatus != 0) return Fail("exit status " + std::to_string(g.exitStatus));
+            if (g.flow.exitStatus != 0) return Fail("exit status " + std::to_string(g.flow.exitStatus));
             ++exits_;
             StartGame();
         }

@@ -33,16 +33,16 @@ std::string CheckList(const ObjectList<T>& list, const char* name) {
 
 inline std::string CheckLists(const Game& g) {
     for (const std::string& e :
-         {CheckList(g.enemyList, "enemyList"), CheckList(g.enemyBulletList, "enemyBulletList"),
-          CheckList(g.playerShotList, "playerShotList"), CheckList(g.explosionList, "explosionList"),
-          CheckList(g.fruitList, "fruitList"), CheckList(g.itemList, "itemList")})
+         {CheckList(g.lists.enemyList, "enemyList"), CheckList(g.lists.enemyBulletList, "enemyBulletList"),
+          CheckList(g.lists.playerShotList, "playerShotList"), CheckList(g.lists.explosionList, "explosionList"),
+          CheckList(g.lists.fruitList, "fruitList"), CheckList(g.lists.itemList, "itemList")})
         if (!e.empty()) return e;
     return {};
 }
 
 inline std::size_t TotalObjects(const Game& g) {
-    return g.enemyList.Size() + g.enemyBulletList.Size() + g.playerShotList.Size() + g.explosionList.Size() +
-           g.fruitList.Size() + g.itemList.Size();
+    return g.lists.enemyList.Size() + g.lists.enemyBulletList.Size() + g.lists.playerShotList.Size() + g.lists.explosionList.Size() +
+           g.lists.fruitList.Size() + g.lists.itemList.Size();
 }
 
 }  // namespace zavok::soak

@@ -252,14 +252,14 @@ void Autoplayer::WantMove(const Move& m, std::vector<BotEvent>& out) {
 std::vector<BotEvent> Autoplayer::TitleInput(const Game& g) {
     // Up moves the highlight only after the confirm test of the same frame,
     // so PLAY is highlighted first and confirmed in the next frame.
-    if (g.titleChoice != 0) return {{BotEvent::Tap, vk::Up}};
+    if (g.flow.titleChoice != 0) return {{BotEvent::Tap, vk::Up}};
     return {{BotEvent::Tap, vk::Enter}};
 }
 
 std::vector<BotEvent> Autoplayer::Decide(const Game& g) {
     SyncHeld(g);
     std::vector<BotEvent> out;
-    switch (g.screen) {
+    switch (g.flow.screen) {
         case Screen::Title: return TitleInput(g);
         case Screen::Options: return {{BotEvent::Tap, vk::Enter}};
         case Screen::Level: break;
@@ -270,7 +270,7 @@ std::vector<BotEvent> Autoplayer::Decide(const Game& g) {
         case Strategy::Win: m = PlanWin(g); break;
         case Strategy::Lose:
             // Nothing hurts a dragon once every enemy is gone: give up there.
-            if (g.levelFrame >= 7300 && !g.dragonDead) {
+            if (g.run.levelFrame >= 7300 && !g.dragon.dead) {
                 WantMove(Move{}, out);
                 out.push_back({BotEvent::Tap, vk::Esc});
                 return out;
@@ -284,13 +284,13 @@ std::vector<BotEvent> Autoplayer::Decide(const Game& g) {
 }
 
 Autoplayer::Move Autoplayer::PlanWeave(const Game& g) {
-    if (g.dragonY <= 24.0f) weaveDir_ = 1;
-    if (g.dragonY >= 168.0f) weaveDir_ = -1;
+    if (g.dragon.y <= 24.0f) weaveDir_ = 1;
+    if (g.dragon.y >= 168.0f) weaveDir_ = -1;
     // Close to the left edge, where the early waves leave it alone longest.
     Move m;
     m.fire = true;
     m.dy = weaveDir_;
-    m.dx = g.dragonX < 10.0f ? 1 : (g.dragonX > 30.0f ? -1 : 0);
+    m.dx = g.dragon.x < 10.0f ? 1 : (g.dragon.x > 30.0f ? -1 : 0);
     return m;
 }
 
@@ -299,11 +299,11 @@ Autoplayer::Move Autoplayer::PlanLose(const Game& g) {
     Predict(g);
     const int k = std::min(8, options_.horizon);
     float best = std::numeric_limits<float>::max();
-    float tx = g.dragonX, ty = g.dragonY;
+    float tx = g.dragon.x, ty = g.dragon.y;
     for (const Track& tr : enemyTrack_) {
         const float ex = tr.x[static_cast<std::size_t>(k)], ey = tr.y[static_cast<std::size_t>(k)];
         if (ex < -16.0f || ex > 320.0f || ey < -16.0f || ey > 240.0f) continue;
-        const float d = std::hypot(ex - g.dragonX, ey - g.dragonY);
+        const float d = std::hypot(ex - g.dragon.x, ey - g.dragon.y);
         if (d < best) {
             best = d;
             tx = ex - 4.0f;
@@ -315,8 +315,8 @@ Autoplayer::Move Autoplayer::PlanLose(const Game& g) {
         ty = 100.0f;
     }
     Move m;
-    m.dx = Sign(tx - (g.dragonX + g.dragonSpeedX * 6.0f), 2.0f);
-    m.dy = Sign(ty - (g.dragonY + g.dragonSpeedY * 6.0f), 2.0f);
+    m.dx = Sign(tx - (g.dragon.x + g.dragon.speedX * 6.0f), 2.0f);
+    m.dy = Sign(ty - (g.dragon.y + g.dragon.speedY * 6.0f), 2.0f);
     return m;
 }
 
@@ -327,7 +327,7 @@ void Autoplayer::Predict(const Game& g) {
     bossTrack_.clear();
 
     std::vector<EnemySim> enemies;
-    g.enemyList.ForEach([&](const TEnemy& e) {
+    g.lists.enemyList.ForEach([&](const TEnemy& e) {
         EnemySim s{e.x,      e.y,      e.speed,  e.t,      e.kind,  e.age,    e.fireClock, e.hitPoints,
                    e.startX, e.startY, e.ctrl1X, e.ctrl1Y, e.endX, e.endY, e.ctrl2X,    e.ctrl2Y};
         enemies.push_back(s);
@@ -339,12 +339,12 @@ void Autoplayer::Predict(const Game& g) {
         enemyTrack_.push_back(std::move(tr));
     });
     std::vector<BulletSim> bullets;
-    g.enemyBulletList.ForEach([&](const TEnemyBullet& b) { bullets.push_back({b.x, b.y, b.dx, b.dy, b.kind}); });
+    g.lists.enemyBulletList.ForEach([&](const TEnemyBullet& b) { bullets.push_back({b.x, b.y, b.dx, b.dy, b.kind}); });
 
-    BossSim boss{g.rng,       g.bossX,     g.bossY,     g.bossStepX,    g.bossStepY,  g.bossRunLeft,
-                 g.bossSweep, g.bossSweepStep, g.fireDelay, g.dragonWeapon, {}};
-    g.itemList.ForEach([&](const TItem& it) { boss.itemX.push_back(it.x); });
-    bossTrack_.emplace_back(g.bossX, g.bossY);
+    BossSim boss{g.rng,       g.boss.x,     g.boss.y,     g.boss.stepX,    g.boss.stepY,  g.boss.runLeft,
+                 g.boss.sweep, g.boss.sweepStep, g.dragon.fireDelay, g.dragon.weapon, {}};
+    g.lists.itemList.ForEach([&](const TItem& it) { boss.itemX.push_back(it.x); });
+    bossTrack_.emplace_back(g.boss.x, g.boss.y);
     const bool fire = options_.strategy != Strategy::Lose;
 
     const Picture& enemyPic = *g.assets.enemyStrip;
@@ -352,7 +352,7 @@ void Autoplayer::Predict(const Game& g) {
     std::vector<BulletSim> fired;
     for (int k = 1; k <= K; ++k) {
         auto& now = dangers_[static_cast<std::size_t>(k)];
-        const int lf = g.levelFrame + k - 1;  // what the passes of that frame see
+        const int lf = g.run.levelFrame + k - 1;  // what the passes of that frame see
         const int passes = lf > kDoublePace ? 2 : 1;
         for (int p = 0; p < passes; ++p) {
             for (EnemySim& e : enemies) {
@@ -381,19 +381,19 @@ void Autoplayer::Predict(const Game& g) {
 
 void Autoplayer::ChooseTarget(const Game& g) {
     const int K = options_.horizon + 1;
-    const bool stream = g.dragonWeapon == WeaponStream;
-    const float reach = StreamReach(g.scoreStage);
-    const float mouthX = g.dragonX + 14.0f;
+    const bool stream = g.dragon.weapon == WeaponStream;
+    const float reach = StreamReach(g.dragon.scoreStage);
+    const float mouthX = g.dragon.x + 14.0f;
 
     // The boss: line up with it where it will be when the fire gets there.
     // Single and triple fire reach anywhere, so the dragon waits at the left
     // edge, out of the box in which the boss's bullets live; the stream has
     // to come closer.
-    if (g.levelFrame >= kBossPhase - 120) {
-        int n = std::clamp(FlightFrames(static_cast<float>(g.bossX) - mouthX), 1, K);
+    if (g.run.levelFrame >= kBossPhase - 120) {
+        int n = std::clamp(FlightFrames(static_cast<float>(g.boss.x) - mouthX), 1, K);
         const auto& [bx, by] = bossTrack_[static_cast<std::size_t>(n)];
         targetY_ = static_cast<float>(by) + 2.0f;
-        if (stream && g.scoreStage < 4)
+        if (stream && g.dragon.scoreStage < 4)
             targetX_ = static_cast<float>(bx) - reach + 14.0f;
         else if (stream)
             targetX_ = std::min(static_cast<float>(bx) - 60.0f, 200.0f);
@@ -407,9 +407,9 @@ void Autoplayer::ChooseTarget(const Game& g) {
     // A weapon item: fly to meet it.
     if (options_.takeItems) {
         float best = std::numeric_limits<float>::max();
-        g.itemList.ForEach([&](const TItem& it) {
-            if (it.kind > 1 || it.x < g.dragonX - 10.0f) return;
-            const float d = std::hypot(it.x - g.dragonX, it.y - g.dragonY);
+        g.lists.itemList.ForEach([&](const TItem& it) {
+            if (it.kind > 1 || it.x < g.dragon.x - 10.0f) return;
+            const float d = std::hypot(it.x - g.dragon.x, it.y - g.dragon.y);
             if (d >= best) return;
             best = d;
             const float meet = std::clamp(d / 3.0f, 0.0f, 40.0f);  // frames until we meet, roughly
@@ -426,13 +426,13 @@ void Autoplayer::ChooseTarget(const Game& g) {
         for (int n = 1; n <= K; ++n) {
             const float ex = tr.x[static_cast<std::size_t>(n)], ey = tr.y[static_cast<std::size_t>(n)];
             if (ex < -500.0f) break;  // gone
-            if (ex >= 300.0f || ex < g.dragonX + 20.0f || ey < -12.0f || ey > 228.0f) continue;
+            if (ex >= 300.0f || ex < g.dragon.x + 20.0f || ey < -12.0f || ey > 228.0f) continue;
             float travelled = 0.0f, dx = 5.0f;
             for (int i = 0; i < n; ++i) travelled += (dx += 0.15f);
             if (mouthX + travelled < ex - 6.0f) continue;  // the fire is not there yet
             const float wantY = std::clamp(ey - 6.0f, 0.0f, 192.0f);
-            const float cost = std::fabs(wantY - g.dragonY) - 2.2f * static_cast<float>(n) * 0.5f +
-                               0.05f * (ex - g.dragonX) + 0.2f * static_cast<float>(n);
+            const float cost = std::fabs(wantY - g.dragon.y) - 2.2f * static_cast<float>(n) * 0.5f +
+                               0.05f * (ex - g.dragon.x) + 0.2f * static_cast<float>(n);
             if (cost < bestCost) {
                 bestCost = cost;
                 aimY = wantY;
@@ -455,7 +455,7 @@ Autoplayer::Move Autoplayer::PlanWin(const Game& g) {
     ChooseTarget(g);
 
     const int H = options_.horizon;
-    const float thrust = g.dragonThrust;
+    const float thrust = g.dragon.thrust;
     const FrameMask& firing = g.assets.dragonStrip->masks[1];
     const Picture& dragonPic = *g.assets.dragonStrip;
 
@@ -468,7 +468,7 @@ Autoplayer::Move Autoplayer::PlanWin(const Game& g) {
     for (int k = 0; k <= H + 1; ++k) decay[static_cast<std::size_t>(k)] = std::pow(0.93, k);
 
     const auto evaluate = [&](int d1, int d2, int switchAt) {
-        DragonSim d{g.dragonX, g.dragonY, g.dragonSpeedX, g.dragonSpeedY};
+        DragonSim d{g.dragon.x, g.dragon.y, g.dragon.speedX, g.dragon.speedY};
         double cost = 0.0;
         for (int k = 1; k <= H; ++k) {
             const int dir = k <= switchAt ? d1 : d2;
@@ -536,22 +536,22 @@ RunSummary PlayHeadless(Autoplayer& bot, std::uint64_t seed, std::int64_t maxFra
         ++frame;
         const std::vector<BotEvent> events = bot.Decide(game);
         for (const BotEvent& e : events) ApplyBotEvent(e, pf);
-        const Screen running = game.screen;
+        const Screen running = game.flow.screen;
         const bool goesOn = game.Step(game.pf.TakeInput());
         pf.TakeFrame();
-        if (game.screen == Screen::Level || running == Screen::Level) {
-            sum.tookTriple = sum.tookTriple || game.dragonWeapon == WeaponTriple;
-            sum.tookStream = sum.tookStream || game.dragonWeapon == WeaponStream;
+        if (game.flow.screen == Screen::Level || running == Screen::Level) {
+            sum.tookTriple = sum.tookTriple || game.dragon.weapon == WeaponTriple;
+            sum.tookStream = sum.tookStream || game.dragon.weapon == WeaponStream;
         }
         if (sink) sink(frame, events, game);
         if (!goesOn || running == Screen::Credits || running == Screen::GameOver) break;
     }
     sum.frames = frame;
-    sum.finalScreen = game.screen;
-    sum.score = game.score;
-    sum.lives = game.lives;
-    sum.levelFrame = game.levelFrame;
-    sum.bossEnergy = game.bossEnergy;
+    sum.finalScreen = game.flow.screen;
+    sum.score = game.run.score;
+    sum.lives = game.run.lives;
+    sum.levelFrame = game.run.levelFrame;
+    sum.bossEnergy = game.boss.energy;
     sum.hash = game.StateHash();
     return sum;
 }

@@ -26,7 +26,7 @@ bool Play(const InputScript& script, SoundLog& out, std::string& error) {
     for (std::int64_t frame = 1; frame <= script.lastFrame; ++frame) {
         while (next < script.events.size() && script.events[next].frame <= frame) ApplyEvent(script.events[next++], platform);
         const bool goesOn = game.Step(game.pf.TakeInput());
-        FrameSounds f{platform.started, platform.stopped, platform.Playing(), game.bossEnergy, game.dragonWeapon};
+        FrameSounds f{platform.started, platform.stopped, platform.Playing(), game.boss.energy, game.dragon.weapon};
         out.frames.push_back(std::move(f));
         platform.TakeFrame();
         // Out of step, the sounds would be those of another game.

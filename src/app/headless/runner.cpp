@@ -132,7 +132,7 @@ RunEnd RunFrames(const HeadlessOptions& opt, const InputScript& script, Game& ga
         ++frame;
         while (next < script.events.size() && script.events[next].frame <= frame)
             ApplyEvent(script.events[next++], platform);
-        const Screen running = game.screen;
+        const Screen running = game.flow.screen;
         end.ended = !game.Step(platform.TakeInput());
         if (dump && frame >= opt.from) dump->Frame(frame, ScreenName(running), game, platform, opt.draws);
         platform.TakeFrame();
@@ -185,8 +185,8 @@ int Play(const HeadlessOptions& opt, const InputScript& script, std::FILE* dumpF
     const RunEnd end = RunFrames(opt, script, game, platform, dump ? &*dump : nullptr);
     int status = 0;
     if (end.ended) {
-        status = opt.verify ? 0 : game.exitStatus;
-        if (dump) dump->Exit(end.frames, game.exitStatus);
+        status = opt.verify ? 0 : game.flow.exitStatus;
+        if (dump) dump->Exit(end.frames, game.flow.exitStatus);
     }
     if (end.outOfStep) status = 3;
     if (dump && !dump->Flush()) {
@@ -195,8 +195,8 @@ int Play(const HeadlessOptions& opt, const InputScript& script, std::FILE* dumpF
     }
     if (opt.verify && status == 0) {
         std::printf("verified: frames %lld screen %s score %d lives %d levelFrame %d hash %s\n",
-                    static_cast<long long>(end.frames), ScreenName(game.screen), game.score, game.lives,
-                    game.levelFrame, HashText(game.StateHash()).c_str());
+                    static_cast<long long>(end.frames), ScreenName(game.flow.screen), game.run.score, game.run.lives,
+                    game.run.levelFrame, HashText(game.StateHash()).c_str());
         if (std::fflush(stdout) != 0) status = 1;
     }
     return status;

@@ -152,7 +152,7 @@ int RunFrames(Game& game, SdlPlatform& platform, Drivers& d) {
         }
         if (!goesOn || (d.stats && !d.stats->FrameEnded(frame))) break;
     }
-    return game.exitStatus;
+    return game.flow.exitStatus;
 }
 
 // What --version says, with --verbose also the renderer it would choose.
