@@ -122,7 +122,7 @@ bool SdlPlatform::MakeWindow(int depth) {
     // window that comes and goes at start-up). For the software renderer, or
     // without OpenGL, a plain one.
     const auto create = [&](int w, int h, Uint32 extra) {
-        const Uint32 flags = SDL_WINDOW_RESIZABLE | extra;
+        const Uint32 flags = (settings_.resizable ? SDL_WINDOW_RESIZABLE : 0) | extra;
         SDL_Window* made =
             software_ ? nullptr : SDL_CreateWindow(caption_.c_str(), centred, centred, w, h, flags | SDL_WINDOW_OPENGL);
         return made ? made : SDL_CreateWindow(caption_.c_str(), centred, centred, w, h, flags);
@@ -337,7 +337,7 @@ void SdlPlatform::ShowPaused() {
         Present();
     }
     // Nothing moves: a few redraws a second are plenty.
-    SleepUntil(Now() + kSecondNs / 30);
+    if (settings_.paced) SleepUntil(Now() + kSecondNs / 30);
 }
 
 }  // namespace zavok

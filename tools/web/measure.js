@@ -1,0 +1,102 @@
+// Figures of the web page in headless chromium (docs/performance.md):
+//   node measure.js SITE_DIR REPLAYS_DIR [LOADS]
+// the files' sizes (and gzipped), the time from the start of the page's
+// navigation to the game's first picture (LOADS loads, 5 unless given), and
+// the golden win replay played in the page: the frames a second and the
+// intervals between frames, over the whole replay and over its busiest
+// 3,600 frames (1371 to 4970, as bench/peers.sh takes them).
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const {serve, launch, watch, firstPicture, state, waitForState} = require('./browser.js');
+
+const [site, replays, loadsArg] = process.argv.slice(2);
+const loads = Number(loadsArg || 5);
+const kFirst = 1371, kLast = 4970, kEnd = 7743;
+
+function quantile(sorted, q) {
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+}
+
+function summary(intervals) {
+  const s = [...intervals].sort((a, b) => a - b);
+  const late = intervals.filter((d) => d > 20).length;
+  return `median ${quantile(s, 0.5).toFixed(2)} ms, p99 ${quantile(s, 0.99).toFixed(2)} ms, worst ` +
+    `${s[s.length - 1].toFixed(1)} ms, ${late} of ${intervals.length} over 20 ms`;
+}
+
+async function main() {
+  let total = 0, totalGz = 0;
+  for (const f of fs.readdirSync(site).sort()) {
+    const bytes = fs.readFileSync(path.join(site, f));
+    const gz = zlib.gzipSync(bytes, {level: 9}).length;
+    total += bytes.length;
+    totalGz += gz;
+    console.log(`size ${f}: ${bytes.length} bytes, ${gz} gzipped`);
+  }
+  console.log(`size in all: ${total} bytes, ${totalGz} gzipped`);
+
+  const server = await serve({'/': site, '/replays/': replays});
+  const {browser, close} = await launch();
+  const problems = [];
+  try {
+    const times = [];
+    for (let i = 0; i < loads; i++) {
+      const page = await browser.newPage();
+      watch(page, problems, 'load');
+      await page.goto(server.url, {waitUntil: 'load'});
+      times.push(await firstPicture(page));
+      await page.close();
+    }
+    console.log(`first picture after the navigation began: ${times.map((t) => Math.round(t)).join(', ')} ms` +
+      ` (median ${Math.round([...times].sort((a, b) => a - b)[Math.floor(times.length / 2)])} ms)`);
+
+    const page = await browser.newPage();
+    watch(page, problems, 'replay');
+    await page.setViewport({width: 800, height: 600});
+    await page.goto(`${server.url}?replay=/replays/win.txt`, {waitUntil: 'load'});
+    await firstPicture(page);
+    // Every animation frame: when it came and how many frames the game had made.
+    await page.evaluate(() => {
+      window.zavokFrames = [];
+      const tick = (t) => {
+        window.zavokFrames.push(t, window.Module._zavok_frames());
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    await page.keyboard.press('Shift');
+    const end = await waitForState(page, (s) => s.frame >= kEnd + 30 || s.over, 400000, 'the win replay');
+    console.log(`the win replay in the page: ${JSON.stringify(end)}`);
+    const rec = await page.evaluate(() => window.zavokFrames);
+    // The time each game frame was made: the animation frame that made it.
+    const at = new Map();
+    let animation = 0, idle = 0;
+    for (let i = 2; i < rec.length; i += 2) {
+      animation++;
+      if (rec[i + 1] === rec[i - 1]) idle++;
+      for (let f = rec[i - 1] + 1; f <= rec[i + 1]; f++) at.set(f, rec[i]);
+    }
+    const stretch = (a, b) => {
+      const intervals = [];
+      for (let f = a + 1; f <= b; f++) intervals.push(at.get(f) - at.get(f - 1));
+      const fps = (b - a) / ((at.get(b) - at.get(a)) / 1000);
+      return `${fps.toFixed(2)} frames a second; intervals ${summary(intervals)}`;
+    };
+    console.log(`whole replay (frames 2 to ${kEnd}): ${stretch(2, kEnd)}`);
+    console.log(`busiest 3,600 frames (${kFirst} to ${kLast}): ${stretch(kFirst, kLast)}`);
+    console.log(`animation frames: ${animation}, of them without a game frame: ${idle}`);
+    await page.close();
+  } finally {
+    await close();
+    server.close();
+  }
+  if (problems.length) console.log(`problems:\n  ${problems.join('\n  ')}`);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
