@@ -4,6 +4,9 @@
 # zavok.wasm; nothing else is served.
 
 find_package(SDL2 REQUIRED CONFIG)
+# The mixer's static build finds libvorbisfile but not what that needs.
+find_package(Vorbis REQUIRED CONFIG)
+set(vorbisfile_LINK_LIBRARIES "Vorbis::vorbis;Ogg::ogg")
 find_package(SDL2_mixer REQUIRED CONFIG)
 # The mixer's static build names its target apart; the game links the usual name.
 if(NOT TARGET SDL2_mixer::SDL2_mixer)
