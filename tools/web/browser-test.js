@@ -60,6 +60,23 @@ async function titleLikeness(page) {
     const title = await load('/test-assets/FinalTitle.png');
     const scale = Math.round(shot.width / 320);
     const s = pixels(shot, shot.width, shot.height), t = pixels(title, 320, 240);
+    // Crisp: every pixel of the picture is a block of scale x scale pixels
+    // of one colour on the screen.
+    let blocks = 0, solid = 0;
+    for (let y = 0; y < 240; y++) {
+      for (let x = 0; x < 320; x++) {
+        const j = ((y * scale) * shot.width + x * scale) * 4;
+        let one = true;
+        for (let dy = 0; dy < scale && one; dy++) {
+          for (let dx = 0; dx < scale && one; dx++) {
+            const k = (((y * scale) + dy) * shot.width + x * scale + dx) * 4;
+            for (let c = 0; c < 3; c++) if (s[k + c] !== s[j + c]) one = false;
+          }
+        }
+        blocks++;
+        if (one) solid++;
+      }
+    }
     let same = 0, all = 0;
     for (let y = 0; y < 240; y++) {
       if (y >= 118 && y < 150) continue;
@@ -74,7 +91,7 @@ async function titleLikeness(page) {
         if (plain || darker) same++;
       }
     }
-    return {scale, share: same / all, width: shot.width, height: shot.height};
+    return {scale, share: same / all, crisp: solid / blocks, width: shot.width, height: shot.height};
   }, png);
 }
 
@@ -139,11 +156,11 @@ async function main() {
 
     const sizes = await page.$eval('#canvas', (c) => ({w: c.width, h: c.height, cssW: c.getBoundingClientRect().width,
       cssH: c.getBoundingClientRect().height, render: getComputedStyle(c).imageRendering}));
-    check(sizes.w === 320 && sizes.h === 240 && sizes.cssW === 640 && sizes.cssH === 480 &&
-      sizes.render === 'pixelated', 'the picture is 320 x 240 shown at 2x, not smoothed', JSON.stringify(sizes));
-
     await sleep(300);
     const title = await titleLikeness(page);
+    check(sizes.w === 320 && sizes.h === 240 && sizes.cssW === 640 && sizes.cssH === 480 && title.crisp === 1,
+      'the picture is 320 x 240 shown at 2x, every pixel a solid 2 x 2 block',
+      `${JSON.stringify(sizes)}, ${(100 * title.crisp).toFixed(2)} % solid blocks`);
     check(title.scale === 2 && title.share > 0.97, 'the title picture is drawn',
       `${(100 * title.share).toFixed(1)} % of the pixels outside the menu match FinalTitle.png (${title.width}x${title.height})`);
     await screenshot(page, '2-title');
@@ -157,23 +174,18 @@ async function main() {
     check(true, 'the intro leads into the level', `frame ${s.frame}`);
     await sleep(400);
 
-    // Arrow keys move the dragon.
-    let before = await state(page);
-    await hold(page, 'ArrowRight', 400);
-    let after = await state(page);
-    check(after.dragonX > before.dragonX + 10, 'Right moves the dragon right', `${before.dragonX} -> ${after.dragonX}`);
-    before = after;
-    await hold(page, 'ArrowDown', 300);
-    after = await state(page);
-    check(after.dragonY > before.dragonY + 10, 'Down moves the dragon down', `${before.dragonY} -> ${after.dragonY}`);
-    before = after;
-    await hold(page, 'ArrowUp', 300);
-    after = await state(page);
-    check(after.dragonY < before.dragonY - 10, 'Up moves the dragon up', `${before.dragonY} -> ${after.dragonY}`);
-    before = after;
-    await hold(page, 'ArrowLeft', 300);
-    after = await state(page);
-    check(after.dragonX < before.dragonX - 10, 'Left moves the dragon left', `${before.dragonX} -> ${after.dragonX}`);
+    // Arrow keys move the dragon (which drifts a little after a key is let
+    // go: each position is read once it has come to rest).
+    const moves = [['ArrowRight', 'dragonX', 1], ['ArrowDown', 'dragonY', 1], ['ArrowUp', 'dragonY', -1],
+      ['ArrowLeft', 'dragonX', -1]];
+    for (const [key, axis, sign] of moves) {
+      const before = await state(page);
+      await hold(page, key, 400);
+      await sleep(600);
+      const after = await state(page);
+      check(sign * (after[axis] - before[axis]) > 10, `${key} moves the dragon`,
+        `${axis} ${before[axis]} -> ${after[axis]}`);
+    }
 
     // Space breathes fire: flames on the screen while it is held.
     await page.keyboard.down('Space');
@@ -189,19 +201,31 @@ async function main() {
     check(sound.state === 'running' && sound.peak > 0.01, 'the sound runs and is mixed after the key presses',
       `audio context ${sound.state}, peak ${sound.peak.toFixed(3)}`);
 
-    // Play on, fire held, until GAME OVER; a score above the (empty) best is
-    // a record, and it must be in the browser's store after a reload.
+    // Play on as the weave bot of the golden replays does (fire held,
+    // near the left edge, up and down) until GAME OVER; a score above the
+    // (empty) best is a record, and it must be in the browser's store after
+    // a reload. A game that ends with nothing scored is played again.
     const kept = page.evaluate(() => new Promise((r) => window.Module.zavokStore.listen((w) => {
       if (w === 'kept') r(true);
     })));
-    let weave = 0;
-    const end = Date.now() + 240000;
-    for (;;) {
-      s = await state(page);
-      if (s.screen === 'gameover' || Date.now() > end) break;
-      await hold(page, weave++ % 2 ? 'ArrowUp' : 'ArrowDown', 250);
+    for (let game = 1; ; game++) {
+      await hold(page, 'ArrowLeft', 500);
+      await page.keyboard.down('Space');
+      let weave = 0;
+      const end = Date.now() + 180000;
+      for (;;) {
+        s = await state(page);
+        if (s.screen === 'gameover' || Date.now() > end) break;
+        await hold(page, weave++ % 2 ? 'ArrowUp' : 'ArrowDown', 1400);
+      }
+      await page.keyboard.up('Space');
+      if (s.screen !== 'gameover' || s.score > 0 || game === 3) break;
+      await sleep(300);
+      await page.keyboard.press('Space');  // back to the title
+      await waitForState(page, (x) => x.screen === 'title', 3000, 'Space leaves GAME OVER');
+      await page.keyboard.press('Enter');
+      await waitForState(page, (x) => x.screen === 'level', 8000, 'a new game');
     }
-    await page.keyboard.up('Space');
     check(s.screen === 'gameover' && s.score > 0 && s.best === s.score, 'GAME OVER with a record',
       JSON.stringify(s));
     await screenshot(page, '5-gameover');
@@ -274,7 +298,7 @@ async function main() {
     });
     const phoneTitle = await titleLikeness(phone);
     check(fits.left >= 0 && fits.right <= 360 && fits.top >= 0 && fits.bottom <= 640 && fits.w === 320 &&
-      phoneTitle.share > 0.97, 'a phone shows the whole title, tapped to start',
+      phoneTitle.share > 0.97 && phoneTitle.crisp === 1, 'a phone shows the whole title, tapped to start',
     `canvas ${JSON.stringify(fits)}, ${(100 * phoneTitle.share).toFixed(1)} % of the title matches`);
     await screenshot(phone, '7-phone-title');
     await phone.close();
