@@ -153,7 +153,7 @@
         if (!r.ok) throw new Error(replay + ': ' + r.status);
         return r.text();
       }).then(function (text) {
-        FS.writeFile('/replay.txt', text);
+        Module.FS.writeFile('/replay.txt', text);
         args.push('--replay', '/replay.txt');
         Module.removeRunDependency('replay');
       }).catch(function (error) {

@@ -37,7 +37,7 @@ set(_store "${CMAKE_SOURCE_DIR}/src/platform/web/store.js")
 target_link_options(zavok-page PRIVATE "@${_rsp}"
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
   -lidbfs.js "--pre-js=${_store}"
-  "-sEXPORTED_RUNTIME_METHODS=[ccall,cwrap,UTF8ToString,FS]")
+  "-sEXPORTED_RUNTIME_METHODS=[UTF8ToString,FS,addRunDependency,removeRunDependency]")
 set_property(TARGET zavok-page APPEND PROPERTY LINK_DEPENDS "${_store}" "${_rsp}")
 
 # The page around the program.
