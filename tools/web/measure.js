@@ -62,7 +62,7 @@ async function main() {
     await page.evaluate(() => {
       window.zavokFrames = [];
       const tick = (t) => {
-        window.zavokFrames.push(t, window.Module._zavok_frames());
+        window.zavokFrames.push(t, window.Module._zavok_frames(), window.Module._zavok_work_ms());
         requestAnimationFrame(tick);
       };
       requestAnimationFrame(tick);
@@ -72,20 +72,28 @@ async function main() {
     console.log(`the win replay in the page: ${JSON.stringify(end)}`);
     const rec = await page.evaluate(() => window.zavokFrames);
     // The time each game frame was made: the animation frame that made it.
-    const at = new Map();
+    // (Three numbers an animation frame: its time, the game's frames so
+    // far, what the last game frame took.)
+    const at = new Map(), work = new Map();
     let animation = 0, idle = 0;
-    for (let i = 2; i < rec.length; i += 2) {
+    for (let i = 3; i < rec.length; i += 3) {
       animation++;
-      if (rec[i + 1] === rec[i - 1]) idle++;
-      for (let f = rec[i - 1] + 1; f <= rec[i + 1]; f++) at.set(f, rec[i]);
+      if (rec[i + 1] === rec[i - 2]) idle++;
+      for (let f = rec[i - 2] + 1; f <= rec[i + 1]; f++) at.set(f, rec[i]);
+      work.set(rec[i + 1], rec[i + 2]);
     }
     const stretch = (a, b) => {
-      const intervals = [];
-      for (let f = a + 1; f <= b; f++) intervals.push(at.get(f) - at.get(f - 1));
+      const intervals = [], works = [];
+      for (let f = a + 1; f <= b; f++) {
+        intervals.push(at.get(f) - at.get(f - 1));
+        if (work.has(f)) works.push(work.get(f));
+      }
       const fps = (b - a) / ((at.get(b) - at.get(a)) / 1000);
-      return `${fps.toFixed(2)} frames a second; intervals ${summary(intervals)}`;
+      const w = works.sort((x, y) => x - y);
+      return `${fps.toFixed(2)} frames a second; intervals ${summary(intervals)}; a frame's work ` +
+        `median ${quantile(w, 0.5).toFixed(2)} ms, p99 ${quantile(w, 0.99).toFixed(2)} ms`;
     };
-    console.log(`whole replay (frames 2 to ${kEnd}): ${stretch(2, kEnd)}`);
+    console.log(`whole replay (frames 10 to ${kEnd}): ${stretch(10, kEnd)}`);
     console.log(`busiest 3,600 frames (${kFirst} to ${kLast}): ${stretch(kFirst, kLast)}`);
     console.log(`animation frames: ${animation}, of them without a game frame: ${idle}`);
     await page.close();

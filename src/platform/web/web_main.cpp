@@ -46,6 +46,7 @@ struct WebGame {
     bool started = false;
     bool over = false;
     double nextStep = 0;
+    double workMs = 0;  // what the last frame took: the game's step, its drawing and the present
 
     explicit WebGame(const SdlSettings& s) : platform(s) {}
 };
@@ -91,6 +92,7 @@ void Frame() {
     if (w.replay) w.replay->BeforeFrame(w.platform);
     const bool goesOn = w.game->Step();
     ++w.frame;
+    w.workMs = emscripten_get_now() - now;
     if (w.frame == 1) {
         TellPage("shown", "");
         // Until the player starts, the game stands still and silent.
@@ -168,6 +170,9 @@ EMSCRIPTEN_KEEPALIVE void zavok_hidden(int hidden) {
 
 // The game's frames so far (cheap enough to ask every animation frame).
 EMSCRIPTEN_KEEPALIVE int zavok_frames() { return web ? static_cast<int>(web->frame) : 0; }
+
+// Milliseconds the last frame took (the page's measurements read it).
+EMSCRIPTEN_KEEPALIVE double zavok_work_ms() { return web ? web->workMs : 0.0; }
 
 // What the page's tests look at, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* zavok_state() {
