@@ -16,6 +16,35 @@ const [site, replays, loadsArg] = process.argv.slice(2);
 const loads = Number(loadsArg || 5);
 const kFirst = 1371, kLast = 4970, kEnd = 7743;
 
+// CPU time (ms) the browser's processes have used so far: the browser's own
+// and all its children (the page's renderer, the GPU process that runs
+// SwiftShader, the audio service).
+function browserCpuMs(rootPid) {
+  const tick = 100;  // USER_HZ on Linux
+  const stats = [];
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(d)) continue;
+    try {
+      const text = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const f = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.push({pid: Number(d), ppid: Number(f[1]), cpu: Number(f[11]) + Number(f[12])});
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  const ours = new Set([rootPid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of stats) {
+      if (!ours.has(p.pid) && ours.has(p.ppid)) {
+        ours.add(p.pid);
+        grew = true;
+      }
+    }
+  }
+  return stats.filter((p) => ours.has(p.pid)).reduce((a, p) => a + p.cpu, 0) * 1000 / tick;
+}
+
 function quantile(sorted, q) {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
@@ -40,6 +69,7 @@ async function main() {
 
   const server = await serve({'/': site, '/replays/': replays});
   const {browser, close} = await launch();
+  const browserPid = browser.process().pid;
   const problems = [];
   try {
     const times = [];
@@ -68,6 +98,12 @@ async function main() {
       requestAnimationFrame(tick);
     });
     await page.keyboard.press('Shift');
+    // The browser's CPU time over the busiest stretch.
+    const cpuAt = async (frame) => {
+      const s = await waitForState(page, (x) => x.frame >= frame || x.over, 400000, `frame ${frame}`);
+      return {frame: s.frame, cpu: browserCpuMs(browserPid)};
+    };
+    const from = await cpuAt(kFirst), to = await cpuAt(kLast);
     const end = await waitForState(page, (s) => s.frame >= kEnd + 30 || s.over, 400000, 'the win replay');
     console.log(`the win replay in the page: ${JSON.stringify(end)}`);
     const rec = await page.evaluate(() => window.zavokFrames);
@@ -96,6 +132,8 @@ async function main() {
     console.log(`whole replay (frames 10 to ${kEnd}): ${stretch(10, kEnd)}`);
     console.log(`busiest 3,600 frames (${kFirst} to ${kLast}): ${stretch(kFirst, kLast)}`);
     console.log(`animation frames: ${animation}, of them without a game frame: ${idle}`);
+    console.log(`the browser's CPU time over frames ${from.frame} to ${to.frame}: ` +
+      `${((to.cpu - from.cpu) / (to.frame - from.frame)).toFixed(2)} ms a frame (all its processes)`);
     await page.close();
   } finally {
     await close();
