@@ -32,7 +32,8 @@ set_target_properties(zavok-page PROPERTIES OUTPUT_NAME zavok SUFFIX .js RUNTIME
 # pulls in; their names start with a '$', which CMake's quoting mangles on a
 # command line, so they go through a response file.
 set(_rsp "${CMAKE_BINARY_DIR}/web-link.rsp")
-file(WRITE "${_rsp}" "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]\n")
+# (Written only when it changes, or every configure would relink the page.)
+file(CONFIGURE OUTPUT "${_rsp}" CONTENT "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]\n")
 set(_store "${CMAKE_SOURCE_DIR}/src/platform/web/store.js")
 target_link_options(zavok-page PRIVATE "@${_rsp}"
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
