@@ -197,6 +197,27 @@ async function main() {
     check(flames > 0, 'Space breathes fire', `${flames} flames at most`);
     await screenshot(page, '4-level');
 
+    // F11 and the button take the page to the full screen and back; the
+    // game plays on.
+    const full = () => page.evaluate(() => document.fullscreenElement !== null);
+    const frameBefore = (await state(page)).frame;
+    await page.keyboard.press('F11');
+    await sleep(300);
+    const inF11 = await full();
+    await page.keyboard.press('F11');
+    await sleep(300);
+    const outF11 = !(await full());
+    await page.click('#fullscreen');
+    await sleep(300);
+    const inButton = await full();
+    await page.click('#fullscreen');
+    await sleep(300);
+    const outButton = !(await full());
+    const played = await state(page);
+    check(inF11 && outF11 && inButton && outButton && played.screen === 'level' && played.frame > frameBefore,
+      'F11 and the button go full screen and back',
+      `F11 in ${inF11}, out ${outF11}; button in ${inButton}, out ${outButton}; ${played.screen} frame ${played.frame}`);
+
     const sound = await loudness(page, 1200);
     check(sound.state === 'running' && sound.peak > 0.01, 'the sound runs and is mixed after the key presses',
       `audio context ${sound.state}, peak ${sound.peak.toFixed(3)}`);
