@@ -139,6 +139,12 @@
     if (!document.hidden) Module.zavokStore.refresh();
   });
 
+  // The game's WebGL context, made here first so that what it drew stays
+  // in the canvas after the browser has shown it (the paused display reads
+  // it back); the game's own request gets this one.
+  canvas.getContext('webgl', {alpha: false, depth: false, stencil: false, antialias: false,
+    preserveDrawingBuffer: true});
+
   const args = [];
   if (query.has('steady')) args.push('--reduce-flashing');
   window.Module = {

@@ -98,6 +98,7 @@ bool SdlPlatform::MakeRenderer(int depth) {
     if (!software_) {
         const Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
         renderer_ = SDL_CreateRenderer(window_, -1, flags);
+        if (renderer_ && settings_.direct) return true;
         if (renderer_)
             target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
         if (target_) {
@@ -237,6 +238,10 @@ void SdlPlatform::ScreenRect(SDL_Rect& out) const {
 void SdlPlatform::Present() {
     if (software_) {
         soft_.Present(window_, realW_ > 0 ? realW_ : INT_MAX, realH_ > 0 ? realH_ : INT_MAX);
+        return;
+    }
+    if (!target_) {  // drawn straight into the window
+        SDL_RenderPresent(renderer_);
         return;
     }
     SDL_Rect dst;

@@ -57,6 +57,11 @@ struct SdlSettings {
     bool paced = true;       // false: no sleeping between frames (tests run the game as fast as it goes;
                              // a web page's frame loop is paced by the browser)
     bool resizable = true;   // false: the window keeps its size (a web page sizes the canvas itself)
+    // OpenGL draws straight into a window of the picture's own size, with no
+    // picture of its own to copy into it (a web page's canvas, which the
+    // browser scales: there, switching to a picture of one's own and back
+    // waits every frame for the drawing to be done).
+    bool direct = false;
 };
 
 class SdlPlatform : public Platform {

@@ -133,6 +133,7 @@ EMSCRIPTEN_KEEPALIVE void zavok_begin() {
     SdlSettings settings;
     settings.scale = 1;
     settings.resizable = false;
+    settings.direct = true;
     settings.paced = false;
     settings.renderer = RendererChoice::OpenGL;  // WebGL; there is nothing else to ask
     web = new WebGame(settings);
