@@ -135,6 +135,32 @@ async function main() {
     console.log(`the browser's CPU time over frames ${from.frame} to ${to.frame}: ` +
       `${((to.cpu - from.cpu) / (to.frame - from.frame)).toFixed(2)} ms a frame (all its processes)`);
     await page.close();
+
+    // For comparison, the browser alone: a bare page of the same size, a
+    // 320 x 240 WebGL canvas shown at 2x and cleared every animation frame.
+    const bare = await browser.newPage();
+    await bare.setViewport({width: 800, height: 600});
+    await bare.setContent(`<body style="margin:0;background:#000;display:flex;align-items:center;
+      justify-content:center;height:100vh"><canvas width="320" height="240"
+      style="width:640px;height:480px;image-rendering:pixelated"></canvas></body>`);
+    const seconds = 30;
+    const before = browserCpuMs(browserPid);
+    const frames = await bare.evaluate((seconds) => new Promise((done) => {
+      const g = document.querySelector('canvas').getContext('webgl');
+      let n = 0;
+      const end = performance.now() + seconds * 1000;
+      const tick = (t) => {
+        g.clearColor((n % 60) / 60, 0.2, 0.4, 1);
+        g.clear(g.COLOR_BUFFER_BIT);
+        n++;
+        if (t < end) requestAnimationFrame(tick);
+        else done(n);
+      };
+      requestAnimationFrame(tick);
+    }), seconds);
+    console.log(`a bare page, ${seconds} s: ${(frames / seconds).toFixed(2)} animation frames a second, ` +
+      `the browser's CPU time ${((browserCpuMs(browserPid) - before) / frames).toFixed(2)} ms a frame`);
+    await bare.close();
   } finally {
     await close();
     server.close();
