@@ -3,7 +3,8 @@
 #   bash build.sh play   - build and start the game in a window
 #   bash build.sh test   - build and run every test, then again with the
 #                          address and undefined-behaviour sanitizers, then
-#                          fuzz the file readers (ZAVOK_FUZZ_SECONDS each, 60)
+#                          fuzz the file readers (ZAVOK_FUZZ_SECONDS each, 60),
+#                          then the web tests (as web-test)
 #   bash build.sh sanitize-window - only the window suites (labels sdl, e2e)
 #                          under the sanitizers, as the test mode runs them
 #   bash build.sh soak   - the long soaks (label soak-long): a million monkey
@@ -13,9 +14,16 @@
 #                          chromium, puppeteer-core, and static WebAssembly
 #                          libraries from Debian's source packages, built
 #                          once into build-web-deps/ (about 15 minutes)
-#   bash build.sh web-headless - the game and zavok-headless built to
-#                          WebAssembly (build-web/), and every golden replay
-#                          verified under node
+#   bash build.sh web    - the game as a web page: static files in
+#                          build-web/site/ (installs and builds what it
+#                          needs first, as web-deps)
+#   bash build.sh web-serve - serves that page on 127.0.0.1 (ZAVOK_WEB_PORT,
+#                          8000) and prints the address
+#   bash build.sh web-test - the page in headless chromium and every golden
+#                          replay verified in WebAssembly under node
+#   bash build.sh web-headless - zavok-headless built to WebAssembly
+#                          (build-web/), and every golden replay verified
+#                          under node
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -134,6 +142,7 @@ case "${1:-play}" in
      SDL_AUDIODRIVER=dummy ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -LE 'soak-long|sdl|e2e'
      window_suites_asan)
     fuzz
+    bash tools/web/test.sh
     ;;
   sanitize-window)
     install_missing
@@ -156,11 +165,20 @@ case "${1:-play}" in
   web-deps)
     exec bash tools/web/deps.sh
     ;;
+  web)
+    exec bash tools/web/site.sh
+    ;;
+  web-serve)
+    exec bash tools/web/serve.sh
+    ;;
+  web-test)
+    exec bash tools/web/test.sh
+    ;;
   web-headless)
     exec bash tools/web/headless.sh
     ;;
   *)
-    echo "usage: bash build.sh [play|test|sanitize-window|soak|build|web-deps|web-headless]" >&2
+    echo "usage: bash build.sh [play|test|sanitize-window|soak|build|web|web-serve|web-test|web-deps|web-headless]" >&2
     exit 2
     ;;
 esac

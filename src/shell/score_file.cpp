@@ -106,11 +106,22 @@ Look LookAt(int dir) {
 // should that fail, from the process and the clock; O_EXCL makes any name safe.
 constexpr std::size_t kSuffixLength = 12;
 
+// Bytes from the system's random source, without waiting for it to fill.
+bool SystemRandom(unsigned char* out, std::size_t n) {
+#if defined(__EMSCRIPTEN__)
+    // The browser's source (crypto.getRandomValues), which never waits;
+    // emscripten's C library has getentropy but no getrandom.
+    return getentropy(out, n) == 0;
+#else
+    return getrandom(out, n, GRND_NONBLOCK) == static_cast<ssize_t>(n);
+#endif
+}
+
 std::string Suffix() {
     static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static unsigned counter = 0;
     unsigned char raw[kSuffixLength];
-    if (getrandom(raw, sizeof raw, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof raw)) {
+    if (!SystemRandom(raw, sizeof raw)) {
         std::uint64_t x = static_cast<std::uint64_t>(NowMs()) * 1000003u ^ static_cast<std::uint64_t>(getpid()) << 20 ^
                           ++counter;
         for (unsigned char& c : raw) {

@@ -273,6 +273,38 @@ TEST_P(SdlExtrasTest, LosingTheFocusPausesUnlessAutopauseIsOff) {
     EXPECT_FALSE(pf->Paused());
 }
 
+TEST_P(SdlExtrasTest, AHiddenGameWaitsUntilShownWhateverTheFocusDoes) {
+    const std::uint32_t ms = pf->Millis();
+    pf->SetHidden(true);
+    EXPECT_TRUE(pf->Paused());
+    Focus(false);
+    Focus(true);
+    EXPECT_TRUE(pf->Paused()) << "the focus coming back does not show a hidden game";
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    pf->SetHidden(false);
+    EXPECT_FALSE(pf->Paused());
+    EXPECT_LE(pf->Millis() - ms, 60u) << "the time hidden is not counted";
+    // Nor does being shown again end the player's own pause.
+    Key(SDLK_PAUSE, true);
+    pf->PumpEvents();
+    pf->SetHidden(true);
+    pf->SetHidden(false);
+    EXPECT_TRUE(pf->Paused());
+}
+
+TEST_P(SdlExtrasTest, AWindowMayKeepItsSize) {
+    EXPECT_NE(SDL_GetWindowFlags(pf->Window()) & SDL_WINDOW_RESIZABLE, 0u);
+    SdlSettings fixed;
+    fixed.scale = 1;
+    fixed.resizable = false;
+    Open(fixed);
+    EXPECT_EQ(SDL_GetWindowFlags(pf->Window()) & SDL_WINDOW_RESIZABLE, 0u);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(pf->Window(), &w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+}
+
 TEST_P(SdlExtrasTest, PausingStopsTheSound) {
     if (!pf->AudioOpen()) GTEST_SKIP() << "no audio device";
     pf->RegisterEmbedded("warp01.wav", FindBlob("warp01.wav"));

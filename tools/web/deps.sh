@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.bash"
 
 # Only the browser build needs these; the desktop list lives in build.sh.
-web_packages=(emscripten chromium dpkg-dev cmake make xz-utils ca-certificates)
+web_packages=(emscripten chromium dpkg-dev cmake make xz-utils ca-certificates python3)
 
 install_missing() {
   local missing=()

@@ -5,14 +5,9 @@
 # any replay does not verify.
 set -euo pipefail
 source "$(dirname "$0")/common.bash"
+source "$root/tools/web/build.bash"
 
-for lib in zlib png; do
-  [ -f "$prefix/.built-$lib" ] || { bash "$root/tools/web/deps.sh"; break; }
-done
-
-web_cmake -S "$root" -B "$web_build" -DZAVOK_BENCHMARKS=OFF
-start=$(date +%s)
-low cmake --build "$web_build" -j2 --target zavok-headless
-say "zavok-headless built in $(($(date +%s) - start)) s:" \
-  "$(stat -c %s "$web_build/zavok-headless.wasm") bytes of wasm, $(stat -c %s "$web_build/zavok-headless.js") of JS"
-ctest --test-dir "$web_build" --output-on-failure -j2 -L web
+build_web zavok-headless
+say "zavok-headless: $(stat -c %s "$web_build/zavok-headless.wasm") bytes of wasm," \
+  "$(stat -c %s "$web_build/zavok-headless.js") of JS"
+ctest --test-dir "$web_build" --output-on-failure -j2 -R '^web_replay_' 

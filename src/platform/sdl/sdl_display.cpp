@@ -104,6 +104,7 @@ bool SdlPlatform::MakeRenderer(int depth) {
     if (!software_) {
         const Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
         renderer_ = SDL_CreateRenderer(window_, -1, flags);
+        if (renderer_ && settings_.direct) return true;
         if (renderer_)
             target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
         if (target_) {
@@ -128,7 +129,7 @@ bool SdlPlatform::MakeWindow(int depth) {
     // window that comes and goes at start-up). For the software renderer, or
     // without OpenGL, a plain one.
     const auto create = [&](int w, int h, Uint32 extra) {
-        const Uint32 flags = SDL_WINDOW_RESIZABLE | extra;
+        const Uint32 flags = (settings_.resizable ? SDL_WINDOW_RESIZABLE : 0) | extra;
         SDL_Window* made =
             software_ ? nullptr : SDL_CreateWindow(caption_.c_str(), centred, centred, w, h, flags | SDL_WINDOW_OPENGL);
         return made ? made : SDL_CreateWindow(caption_.c_str(), centred, centred, w, h, flags);
@@ -245,6 +246,10 @@ void SdlPlatform::Present() {
         soft_.Present(window_, realW_ > 0 ? realW_ : INT_MAX, realH_ > 0 ? realH_ : INT_MAX);
         return;
     }
+    if (!target_) {  // drawn straight into the window
+        SDL_RenderPresent(renderer_);
+        return;
+    }
     SDL_Rect dst;
     SDL_SetRenderTarget(renderer_, nullptr);
     ScreenRect(dst);
@@ -338,7 +343,7 @@ void SdlPlatform::ShowPaused() {
         Present();
     }
     // Nothing moves: a few redraws a second are plenty.
-    SleepUntil(Now() + kSecondNs / 30);
+    if (settings_.paced) SleepUntil(Now() + kSecondNs / 30);
 }
 
 }  // namespace zavok

@@ -56,7 +56,14 @@ struct SdlSettings {
     int scale = 0;           // window size as a multiple of the picture; 0: what fits the desktop
     bool autopause = true;   // pause while the window has lost the focus
     RendererChoice renderer = RendererChoice::Auto;
-    bool paced = true;       // false: no sleeping between frames (tests run the game as fast as it goes)
+    bool paced = true;       // false: no sleeping between frames (tests run the game as fast as it goes;
+                             // a web page's frame loop is paced by the browser)
+    bool resizable = true;   // false: the window keeps its size (a web page sizes the canvas itself)
+    // OpenGL draws straight into a window of the picture's own size, with no
+    // picture of its own to copy into it (a web page's canvas, which the
+    // browser scales: there, switching to a picture of one's own and back
+    // waits every frame for the drawing to be done).
+    bool direct = false;
     FrameStats* stats = nullptr;  // what the window costs, counted while it runs; null: not counted
 };
 
@@ -100,10 +107,13 @@ public:
     // ---- around the game ----
     // While paused the game is not stepped; sound, the millisecond clock
     // and the frame schedule stand still.
-    bool Paused() const { return userPaused_ || focusPaused_; }
+    bool Paused() const { return userPaused_ || focusPaused_ || hiddenPaused_; }
     void SetPaused(bool paused) { SetPause(userPaused_, paused); }
+    // Nobody can see the game (a web page's tab in the background): it
+    // waits, silent, until it is shown again.
+    void SetHidden(bool hidden) { SetPause(hiddenPaused_, hidden); }
     // One frame of the paused display: the last picture with "PAUSED" over
-    // it, then a sleep of about a frame.
+    // it, then (when paced) a sleep of about a frame.
     void ShowPaused();
     bool Fullscreen() const;
     void ToggleFullscreen();
@@ -222,7 +232,7 @@ private:
     bool dpad_[4] = {};                         // left, right, up, down
 
     std::vector<SDL_Scancode> swallowed_;  // hotkeys held down: their release is swallowed too
-    bool userPaused_ = false, focusPaused_ = false;
+    bool userPaused_ = false, focusPaused_ = false, hiddenPaused_ = false;
     std::uint32_t pauseTicks_ = 0;  // SDL's clock when the pause began
     std::uint32_t pausedMs_ = 0;    // time spent paused, left out of the millisecond clock
 
