@@ -140,9 +140,11 @@ int LoadWholeReplay(const std::string& path, std::string_view program, std::stri
     return 0;
 }
 
-bool HashMatches(const InputScript& script, std::int64_t frame, std::uint64_t found, std::string& error) {
+bool HashMatches(const InputScript& script, std::int64_t frame, const Game& game, std::string& error) {
     const std::optional<std::uint64_t> want = HashAt(script, frame);
-    if (!want || *want == found) return true;
+    if (!want) return true;
+    const std::uint64_t found = game.StateHash();
+    if (*want == found) return true;
     error = OutOfStep(frame, *want, found);
     return false;
 }
@@ -166,7 +168,7 @@ InputState ReplayPlayer::NextFrame(const InputState& real) {
 }
 
 bool ReplayPlayer::AfterFrame(const Game& game, std::string& error) {
-    return HashMatches(script_, frame_, game.StateHash(), error);
+    return HashMatches(script_, frame_, game, error);
 }
 
 std::string ReplayRecorder::TakeText() {

@@ -89,10 +89,11 @@ std::string VersionWarning(const InputScript& script, std::string_view running);
 // end line), if any.
 std::optional<std::uint64_t> HashAt(const InputScript& script, std::int64_t frame);
 
-// Whether the game's state hash `found` after `frame` is the one the script
-// holds for that frame, if it holds one; false with "replay out of step at
-// frame N: hash X expected, Y found".
-bool HashMatches(const InputScript& script, std::int64_t frame, std::uint64_t found, std::string& error);
+// Whether the game's state hash after `frame` is the one the script holds for
+// that frame, if it holds one; false with "replay out of step at frame N:
+// hash X expected, Y found". The hash is taken only on the frames the script
+// holds one for: taken every frame it would cost as much as the game itself.
+bool HashMatches(const InputScript& script, std::int64_t frame, const Game& game, std::string& error);
 
 // Adds one event to the input of the coming frame.
 void ApplyEvent(const ScriptEvent& e, InputState& in);

@@ -136,7 +136,7 @@ RunEnd RunFrames(const HeadlessOptions& opt, const InputScript& script, Game& ga
         end.ended = !game.Step(platform.TakeInput());
         if (dump && frame >= opt.from) dump->Frame(frame, ScreenName(running), game, platform, opt.draws);
         platform.TakeFrame();
-        if (!HashMatches(script, frame, game.StateHash(), error)) {
+        if (!HashMatches(script, frame, game, error)) {
             std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
             end.outOfStep = true;
             return end;
