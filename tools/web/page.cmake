@@ -22,9 +22,9 @@ add_library(zavok_sdl STATIC ${ZAVOK_SDL_SOURCES})
 target_link_libraries(zavok_sdl PUBLIC zavok_game SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 target_compile_definitions(zavok_sdl PRIVATE ZAVOK_VERSION="${PROJECT_VERSION}")
 
-file(GLOB ZAVOK_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+file(GLOB ZAVOK_WEB_SOURCES CONFIGURE_DEPENDS src/app/web/*.cpp)
 set(ZAVOK_SITE "${CMAKE_BINARY_DIR}/site")
-add_executable(zavok-page src/main_web.cpp ${ZAVOK_WEB_SOURCES})
+add_executable(zavok-page src/app/main_web.cpp ${ZAVOK_WEB_SOURCES})
 target_link_libraries(zavok-page PRIVATE zavok_sdl)
 set_target_properties(zavok-page PROPERTIES OUTPUT_NAME zavok SUFFIX .js RUNTIME_OUTPUT_DIRECTORY "${ZAVOK_SITE}")
 
@@ -34,7 +34,7 @@ set_target_properties(zavok-page PROPERTIES OUTPUT_NAME zavok SUFFIX .js RUNTIME
 set(_rsp "${CMAKE_BINARY_DIR}/web-link.rsp")
 # (Written only when it changes, or every configure would relink the page.)
 file(CONFIGURE OUTPUT "${_rsp}" CONTENT "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]\n")
-set(_store "${CMAKE_SOURCE_DIR}/src/platform/web/store.js")
+set(_store "${CMAKE_SOURCE_DIR}/src/app/web/store.js")
 target_link_options(zavok-page PRIVATE "@${_rsp}"
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
   -lidbfs.js "--pre-js=${_store}"

@@ -19,8 +19,8 @@
 #include "platform/replay.h"
 #include "platform/sdl/options.h"
 #include "platform/sdl/sdl_platform.h"
-#include "platform/web/browser_scores.h"
-#include "platform/web/web_main.h"
+#include "app/web/browser_scores.h"
+#include "app/web/web_main.h"
 #include "shell/game.h"
 #include "shell/scores.h"
 

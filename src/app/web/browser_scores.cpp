@@ -1,4 +1,4 @@
-#include "platform/web/browser_scores.h"
+#include "app/web/browser_scores.h"
 
 #include <emscripten.h>
 

@@ -1,3 +1,3 @@
-#include "platform/web/web_main.h"
+#include "app/web/web_main.h"
 
 int main(int argc, char** argv) { return zavok::RunWeb(argc, argv); }
