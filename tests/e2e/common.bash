@@ -56,7 +56,9 @@ start_xvfb() {
 # to open it. (xdotool's own --sync can race with the window's creation.)
 find_window() {
     local by=(--name '^ZAVOK$') deadline=$(( $(now_ms) + 60000 ))
-    if [ $# -gt 0 ]; then by=(--pid "$1" "${by[@]}"); fi
+    # --all: both the process and the name (xdotool's default is either, which
+    # finds the window of a game just killed that has not yet gone away).
+    if [ $# -gt 0 ]; then by=(--all --pid "$1" "${by[@]}"); fi
     win=
     while [ "$(now_ms)" -lt "$deadline" ]; do
         win=$(xdotool search "${by[@]}" 2>/dev/null | head -1)
