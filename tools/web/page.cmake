@@ -17,15 +17,17 @@ if(NOT TARGET SDL2::SDL2)
 endif()
 
 # The same window platform as the desktop's; only the program around it differs.
-file(GLOB ZAVOK_SDL_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp)
-add_library(zavok_sdl STATIC ${ZAVOK_SDL_SOURCES})
-target_link_libraries(zavok_sdl PUBLIC zavok_game SDL2::SDL2 SDL2_mixer::SDL2_mixer)
-target_compile_definitions(zavok_sdl PRIVATE ZAVOK_VERSION="${PROJECT_VERSION}")
+file(GLOB ZAVOK_SDL_BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp)
+add_library(zavok_sdl_backend STATIC ${ZAVOK_SDL_BACKEND_SOURCES})
+target_link_libraries(zavok_sdl_backend PUBLIC zavok_platform SDL2::SDL2 SDL2_mixer::SDL2_mixer)
+target_compile_definitions(zavok_sdl_backend PRIVATE ZAVOK_VERSION="${PROJECT_VERSION}")
 
+# The page's program, with the window program's options.
 file(GLOB ZAVOK_WEB_SOURCES CONFIGURE_DEPENDS src/app/web/*.cpp)
 set(ZAVOK_SITE "${CMAKE_BINARY_DIR}/site")
-add_executable(zavok-page src/app/main_web.cpp ${ZAVOK_WEB_SOURCES})
-target_link_libraries(zavok-page PRIVATE zavok_sdl)
+add_executable(zavok-page src/app/main_web.cpp src/app/sdl/options.cpp ${ZAVOK_WEB_SOURCES})
+target_link_libraries(zavok-page PRIVATE zavok_app zavok_sdl_backend)
+target_compile_definitions(zavok-page PRIVATE ZAVOK_VERSION="${PROJECT_VERSION}")
 set_target_properties(zavok-page PROPERTIES OUTPUT_NAME zavok SUFFIX .js RUNTIME_OUTPUT_DIRECTORY "${ZAVOK_SITE}")
 
 # SDL's sound asks for two helpers of emscripten's that only its own port

@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/replay.h"
-#include "platform/sdl/options.h"
+#include "app/replay.h"
+#include "app/sdl/options.h"
 #include "platform/sdl/sdl_platform.h"
 #include "app/web/browser_scores.h"
 #include "app/web/web_main.h"
@@ -75,7 +75,6 @@ void Frame() {
     WebGame& w = *web;
     if (w.over) return;
     w.platform.PumpEvents();
-    if (w.replay) w.replay->AfterPump(w.platform.Input());
     // The first picture waits behind the start overlay.
     if (w.frame > 0 && !w.started) return;
     if (w.platform.Paused()) {
@@ -89,8 +88,9 @@ void Frame() {
     } else {
         w.nextStep = now + kStepMs;
     }
-    if (w.replay) w.replay->BeforeFrame(w.platform);
-    const bool goesOn = w.game->Step();
+    // Of the player's own input, a replay lets only a close request through.
+    const InputState in = w.replay ? w.replay->NextFrame(w.platform.TakeInput()) : w.platform.TakeInput();
+    const bool goesOn = w.game->Step(in);
     ++w.frame;
     w.workMs = emscripten_get_now() - now;
     if (w.frame == 1) {
@@ -100,7 +100,7 @@ void Frame() {
     }
     std::string error;
     if (w.replay && !w.replay->AfterFrame(*w.game, error)) return End(3, error);
-    if (!goesOn) End(w.game->exitStatus, {});
+    if (!goesOn) End(w.game->flow.exitStatus, {});
 }
 
 }  // namespace
@@ -143,8 +143,8 @@ EMSCRIPTEN_KEEPALIVE void zavok_begin() {
     BestScoreStore* best = &web->scores;
     if (!options.replayPath.empty()) {
         InputScript script;
-        std::string error;
-        if (!LoadReplayFile(options.replayPath, script, error) || !ReplayComplete(script, error)) return Fail(error);
+        if (LoadWholeReplay(options.replayPath, "zavok", ZAVOK_VERSION, script) != 0)
+            return Fail("the replay " + options.replayPath + " cannot be played");
         web->replay.emplace(std::move(script));
         seed = web->replay->Seed();
         best = &web->replayBest.emplace(web->replay->Best());
@@ -153,7 +153,7 @@ EMSCRIPTEN_KEEPALIVE void zavok_begin() {
     GameOptions gameOptions{0, seed, best};
     gameOptions.reduceFlashing = options.reduceFlashing;
     Game& game = web->game.emplace(web->platform, gameOptions);
-    if (!game.Startup()) return Fail(web->platform.Error().empty() ? "the game could not start" : web->platform.Error());
+    if (!game.Startup(web->platform.Millis())) return Fail(web->platform.Error().empty() ? "the game could not start" : web->platform.Error());
     emscripten_set_main_loop(zavok::Frame, 0, 0);
 }
 
@@ -180,12 +180,12 @@ EMSCRIPTEN_KEEPALIVE const char* zavok_state() {
     static std::string s;
     if (!web || !web->game) return "{}";
     const zavok::Game& g = *web->game;
-    s = "{\"frame\":" + std::to_string(web->frame) + ",\"screen\":\"" + zavok::ScreenName(g.screen) +
+    s = "{\"frame\":" + std::to_string(web->frame) + ",\"screen\":\"" + zavok::ScreenName(g.flow.screen) +
         "\",\"started\":" + (web->started ? "true" : "false") + ",\"paused\":" +
         (web->platform.Paused() ? "true" : "false") + ",\"over\":" + (web->over ? "true" : "false") +
-        ",\"dragonX\":" + std::to_string(g.dragonX) + ",\"dragonY\":" + std::to_string(g.dragonY) +
-        ",\"shots\":" + std::to_string(g.playerShotList.Size()) + ",\"score\":" + std::to_string(g.score) +
-        ",\"best\":" + std::to_string(g.bestScore) + ",\"lives\":" + std::to_string(g.lives) +
+        ",\"dragonX\":" + std::to_string(g.dragon.x) + ",\"dragonY\":" + std::to_string(g.dragon.y) +
+        ",\"shots\":" + std::to_string(g.lists.playerShotList.Size()) + ",\"score\":" + std::to_string(g.run.score) +
+        ",\"best\":" + std::to_string(g.run.bestScore) + ",\"lives\":" + std::to_string(g.run.lives) +
         ",\"replay\":" + (web->replay ? "true" : "false") + ",\"sound\":" +
         (web->platform.MixerOpen() ? "true" : "false") + "}";
     return s.c_str();
