@@ -20,14 +20,12 @@ endif()
 file(GLOB ZAVOK_SDL_BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp)
 add_library(zavok_sdl_backend STATIC ${ZAVOK_SDL_BACKEND_SOURCES})
 target_link_libraries(zavok_sdl_backend PUBLIC zavok_platform SDL2::SDL2 SDL2_mixer::SDL2_mixer)
-target_compile_definitions(zavok_sdl_backend PRIVATE ZAVOK_VERSION="${PROJECT_VERSION}")
 
 # The page's program, with the window program's options.
 file(GLOB ZAVOK_WEB_SOURCES CONFIGURE_DEPENDS src/app/web/*.cpp)
 set(ZAVOK_SITE "${CMAKE_BINARY_DIR}/site")
 add_executable(zavok-page src/app/main_web.cpp src/app/sdl/options.cpp ${ZAVOK_WEB_SOURCES})
 target_link_libraries(zavok-page PRIVATE zavok_app zavok_sdl_backend)
-target_compile_definitions(zavok-page PRIVATE ZAVOK_VERSION="${PROJECT_VERSION}")
 set_target_properties(zavok-page PROPERTIES OUTPUT_NAME zavok SUFFIX .js RUNTIME_OUTPUT_DIRECTORY "${ZAVOK_SITE}")
 
 # SDL's sound asks for two helpers of emscripten's that only its own port

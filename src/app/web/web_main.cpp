@@ -143,8 +143,9 @@ EMSCRIPTEN_KEEPALIVE void zavok_begin() {
     BestScoreStore* best = &web->scores;
     if (!options.replayPath.empty()) {
         InputScript script;
-        if (LoadWholeReplay(options.replayPath, "zavok", ZAVOK_VERSION, script) != 0)
-            return Fail("the replay " + options.replayPath + " cannot be played");
+        // The page shows why a replay cannot be played, not only the console.
+        std::string error;
+        if (!LoadReplayFile(options.replayPath, script, error) || !ReplayComplete(script, error)) return Fail(error);
         web->replay.emplace(std::move(script));
         seed = web->replay->Seed();
         best = &web->replayBest.emplace(web->replay->Best());
