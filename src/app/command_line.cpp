@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/printable.h"
 
 namespace zavok {
 
@@ -119,16 +122,20 @@ int PrintInfo(std::string_view program, std::string_view text) {
     // The text usually sits in the buffer until here: a full disk shows now.
     if (written && std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
     const int why = errno;
-    std::fprintf(stderr, "%.*s: cannot write to standard output%s%s\n", static_cast<int>(program.size()),
-                 program.data(), why ? ": " : "", why ? std::strerror(why) : "");
+    std::fprintf(stderr, "%s: cannot write to standard output%s%s\n", Printable(program).c_str(), why ? ": " : "",
+                 why ? std::strerror(why) : "");
     return 1;
 }
 
 int ReportUsageError(std::string_view program, std::string_view error) {
-    const int n = static_cast<int>(program.size());
-    std::fprintf(stderr, "%.*s: %.*s\nTry '%.*s --help'.\n", n, program.data(), static_cast<int>(error.size()),
-                 error.data(), n, program.data());
+    const std::string name = Printable(program);
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), Printable(error).c_str(), name.c_str());
     return 2;
+}
+
+void IgnoreWriteSignals() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace zavok

@@ -65,7 +65,13 @@ std::string VersionText(std::string_view program, std::string_view version);
 int PrintInfo(std::string_view program, std::string_view text);
 
 // A wrong command line: "PROGRAM: ERROR" and where to read more, on standard
-// error, instead of the whole help. Returns the exit status for it, 2.
+// error, instead of the whole help; control characters in it escaped.
+// Returns the exit status for it, 2.
 int ReportUsageError(std::string_view program, std::string_view error);
+
+// A write to a closed pipe or beyond the file size limit (ulimit -f) fails
+// with an error the programs report in a line of their own, instead of
+// killing them (SIGPIPE, SIGXFSZ) in the middle of a game.
+void IgnoreWriteSignals();
 
 }  // namespace zavok

@@ -211,6 +211,27 @@ TEST(LetterboxTest, WindowSizesGiveTheirWholeScaleAndPlace) {
     }
 }
 
+// --scale N opens the window at N times the picture while that fits the
+// desktop, otherwise at the largest scale that does.
+TEST(LetterboxTest, AScaleLargerThanTheDesktopIsFitted) {
+    const struct {
+        int asked, deskW, deskH, want;
+    } cases[] = {
+        {16, 1024, 768, 3},   // 5120 x 3840 on 1024 x 768
+        {3, 1024, 768, 3},    // 960 x 720 fits
+        {4, 1024, 768, 3},
+        {4, 1280, 960, 4},    // exactly the desktop
+        {5, 1920, 1080, 4},   // the height decides
+        {16, 5120, 3840, 16},
+        {2, 320, 240, 1},
+        {3, 200, 150, 1},     // a desktop smaller than the picture: 1 at least
+        {1, 200, 150, 1},
+        {16, 0, 0, 16},       // the desktop unknown: as asked
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FittingScale(c.asked, 320, 240, c.deskW, c.deskH), c.want) << c.asked << " on " << c.deskW << "x" << c.deskH;
+}
+
 TEST(ScreenshotTest, NamesCarryTheTimeAndNeverReplaceAnEarlierOne) {
     std::tm when{};
     when.tm_year = 2024 - 1900;

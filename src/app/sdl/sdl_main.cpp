@@ -1,5 +1,6 @@
 #include "app/sdl/sdl_main.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "app/command_line.h"
 #include "app/replay.h"
 #include "app/sdl/options.h"
+#include "platform/printable.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/stats.h"
 #include "platform/sdl/video_driver.h"
@@ -26,6 +28,27 @@
 namespace zavok {
 
 namespace {
+
+// One line on standard error. Names from the command line and the
+// environment in it reach the terminal escaped.
+void Complain(const std::string& what) { std::fprintf(stderr, "zavok: %s\n", Printable(what).c_str()); }
+
+// Text other code wrote on standard error, passed on with its control
+// characters escaped line by line.
+void PassOn(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::fprintf(stderr, "%s\n", Printable(std::string_view(text).substr(start, end - start)).c_str());
+        start = end + 1;
+    }
+}
+
+// "WHAT PATH: the system's reason", for the error errno holds now.
+std::string Because(const char* what, const std::string& path) {
+    const std::string why = std::strerror(errno);
+    return what + path + ": " + why;
+}
 
 // Why a data folder that could not be made is not there: a link (the folder
 // itself or one above it) to something that does not exist, or a file in
@@ -52,7 +75,7 @@ bool EnterDataDir(const std::string& dir) {
     if (ec) {
         std::string why = WhyNoFolder(dir);
         if (why.empty()) why = ec.message();
-        std::fprintf(stderr, "zavok: cannot use the data folder %s: %s\n", dir.c_str(), why.c_str());
+        Complain("cannot use the data folder " + dir + ": " + why);
         return false;
     }
     return true;
@@ -68,7 +91,7 @@ public:
     }
     bool Open() {
         file_ = std::fopen(path_.c_str(), "wb");
-        if (!file_) std::fprintf(stderr, "zavok: cannot write the recording %s\n", path_.c_str());
+        if (!file_) Complain(Because("cannot write the recording ", path_));
         return file_ != nullptr;
     }
     // `best`: the best score the game starts with.
@@ -83,7 +106,7 @@ public:
         const std::string text = recorder_->TakeText();
         if (failed_ || text.empty()) return !failed_;
         failed_ = std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0;
-        if (failed_) std::fprintf(stderr, "zavok: cannot write the recording %s: %s\n", path_.c_str(), std::strerror(errno));
+        if (failed_) Complain(Because("cannot write the recording ", path_));
         return !failed_;
     }
     // The end line, and the file closed. False when the recording is not whole.
@@ -92,7 +115,7 @@ public:
         Save();
         const bool closed = std::fclose(file_) == 0;
         file_ = nullptr;
-        if (!closed && !failed_) std::fprintf(stderr, "zavok: cannot write the recording %s\n", path_.c_str());
+        if (!closed && !failed_) Complain("cannot write the recording " + path_);
         return closed && !failed_;
     }
 
@@ -117,9 +140,8 @@ void Screenshots(SdlPlatform& platform, const std::vector<std::int64_t>& frames,
     for (const std::int64_t f : frames) {
         if (f != frame) continue;
         const std::string path = platform.SaveScreenshot();
-        if (path.empty()) std::fprintf(stderr, "zavok: no screenshot: %s\n", platform.Error().c_str());
-        else std::printf("frame %lld: %s\n", static_cast<long long>(frame), path.c_str());
-        std::fflush(stdout);
+        if (path.empty()) Complain("no screenshot: " + platform.Error());
+        else platform.PrintLine("frame " + std::to_string(frame) + ": " + path);
     }
 }
 
@@ -147,7 +169,7 @@ int RunFrames(Game& game, SdlPlatform& platform, Drivers& d) {
             d.recording->Save();
         }
         if (d.replay && !d.replay->AfterFrame(game, error)) {
-            std::fprintf(stderr, "zavok: %s\n", error.c_str());
+            Complain(error);
             return 3;
         }
         if (!goesOn || (d.stats && !d.stats->FrameEnded(frame))) break;
@@ -205,10 +227,10 @@ int PlayGame(const SdlOptions& options, int displayDepth, SdlPlatform& platform,
     }
     if (!game.Startup(platform.Millis())) {
         // A missing picture has been reported by the start-up itself.
-        if (!platform.Error().empty()) std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
+        if (!platform.Error().empty()) Complain(platform.Error());
         return 1;
     }
-    if (options.verbose) std::fprintf(stderr, "zavok: renderer: %s\n", platform.RendererReason().c_str());
+    if (options.verbose) Complain("renderer: " + platform.RendererReason());
     int status = RunFrames(game, platform, d);
     if (d.recording && !d.recording->Finish(game) && status == 0) status = 1;
     return status;
@@ -236,18 +258,19 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     int status = 1;
     {
         SdlPlatform platform(settings);
-        if (!platform.Init()) {
-            std::fprintf(stderr, "zavok: %s\n", platform.Error().c_str());
-            return 1;
-        }
-        if (!VideoDriverShowsTheGame(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"), error)) {
-            std::fprintf(stderr, "zavok: %s\n", error.c_str());
-            return 1;
-        }
+        const bool started = platform.Init();
+        const bool shows =
+            started && VideoDriverShowsTheGame(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"), error);
+        // The game's own word on the start comes first; what the libraries
+        // said while SDL started follows it.
+        if (!started) Complain(platform.Error());
+        else if (!shows) Complain(error);
+        PassOn(platform.StartOutput());
+        if (!shows) return 1;
         status = PlayGame(options, displayDepth, platform, d);
     }
     if (d.stats && !d.stats->Write(options.statsPath))
-        std::fprintf(stderr, "zavok: cannot write the statistics to %s\n", options.statsPath.c_str());
+        Complain("cannot write the statistics to " + options.statsPath);
     return status;
 }
 

@@ -32,4 +32,14 @@ constexpr Letterbox FitPicture(int outW, int outH, int picW, int picH) {
     return b;
 }
 
+// The whole factor a window of the picture opens at when `asked` for: the
+// one asked for while such a window fits on a desktop of deskW x deskH
+// pixels (unknown: 0 x 0, and then taken as it is), otherwise the largest
+// that fits, at least 1.
+constexpr int FittingScale(int asked, int picW, int picH, int deskW, int deskH) {
+    if (asked < 1 || picW <= 0 || picH <= 0 || deskW <= 0 || deskH <= 0) return asked;
+    if (picW * asked <= deskW && picH * asked <= deskH) return asked;
+    return std::max(1, std::min(deskW / picW, deskH / picH));
+}
+
 }  // namespace zavok

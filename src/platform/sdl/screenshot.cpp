@@ -1,14 +1,15 @@
 #include "platform/sdl/screenshot.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <sstream>
 
 namespace zavok {
@@ -20,26 +21,72 @@ bool IsFolder(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string Env(const char* name) {
+// A folder named by the environment. The variables of where a user keeps
+// things name absolute paths only; a relative one would mean whatever folder
+// the game happens to run in, and is not taken.
+std::string EnvFolder(const char* name) {
     const char* v = std::getenv(name);
-    return v ? v : "";
+    return v && v[0] == '/' ? v : "";
 }
 
 // The pictures folder of ~/.config/user-dirs.dirs (or $XDG_CONFIG_HOME's).
 std::string PicturesDirOfUser(const UserFolders& f) {
     if (f.home.empty() && f.configHome.empty()) return {};
     const std::string config = !f.configHome.empty() ? f.configHome : f.home + "/.config";
-    std::ifstream in(config + "/user-dirs.dirs");
-    if (!in) return {};
     std::string text;
-    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!ReadSmallFile(config + "/user-dirs.dirs", kUserDirsMaxBytes, text)) return {};
     return PicturesDirFromUserDirs(text, f.home);
+}
+
+// Creates `path` for writing, only when nothing at all is there: never
+// through a link put in its place, never into someone else's file.
+std::FILE* CreateNew(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        const int e = errno;
+        close(fd);
+        unlink(path.c_str());
+        errno = e;
+    }
+    return f;
 }
 
 }  // namespace
 
 UserFolders UserFolders::FromEnvironment() {
-    return {Env("XDG_PICTURES_DIR"), Env("HOME"), Env("XDG_CONFIG_HOME")};
+    return {EnvFolder("XDG_PICTURES_DIR"), EnvFolder("HOME"), EnvFolder("XDG_CONFIG_HOME")};
+}
+
+bool ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text) {
+    text.clear();
+    struct stat st {};
+    // A folder, a device, a FIFO or a socket is not opened at all; the open
+    // never waits (a FIFO put there after the look opens at once, and is
+    // refused by the second look).
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= maxBytes;
+    if (ok) {
+        // One byte more than the bound shows a file that grew since.
+        text.resize(maxBytes + 1);
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        ok = ok && got <= maxBytes;
+        text.resize(ok ? got : 0);
+    }
+    close(fd);
+    return ok;
 }
 
 std::string PicturesDirFromUserDirs(const std::string& text, const std::string& home) {
@@ -94,38 +141,70 @@ std::string ScreenshotPath(const std::string& folder, const std::tm& when,
 bool WriteRgbaPng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
         return false;
+    std::FILE* file = CreateNew(path);
+    if (!file) return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), width * 4, nullptr);
-    const int e = errno;
+    errno = 0;
+    bool ok = png_image_write_to_stdio(&image, file, 0, rgba.data(), width * 4, nullptr) != 0;
+    ok = ok && std::fflush(file) == 0 && !std::ferror(file);
+    int e = errno;
     png_image_free(&image);
-    if (!ok) std::remove(path.c_str());
+    // A full disk may only show when the file is closed.
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) unlink(path.c_str());
     errno = e;
-    return ok != 0;
+    return ok;
 }
+
+namespace {
+
+// Writes the picture under the first free name in `folder`. A name taken
+// between the look and the write (by another game, or by a link planted
+// there) is passed over for the next one, a few times.
+std::string SaveIn(const std::string& folder, const std::vector<std::uint8_t>& rgba, int width, int height,
+                   const std::tm& when) {
+    const auto taken = [](const std::string& p) {
+        struct stat st {};
+        return lstat(p.c_str(), &st) == 0;
+    };
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string path = ScreenshotPath(folder, when, taken);
+        errno = 0;
+        if (WriteRgbaPng(path, rgba, width, height)) return path;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+}  // namespace
 
 std::string SaveScreenshotPng(const std::vector<std::uint8_t>& rgba, int width, int height, const std::tm& when,
                               const UserFolders& folders, std::string& note, std::string& error) {
     note.clear();
-    const std::vector<std::string> tries = ScreenshotFolders(folders);
-    std::string firstFailure;
-    for (const std::string& folder : tries) {
-        const std::string path = ScreenshotPath(folder, when, [](const std::string& p) {
-            struct stat st {};
-            return lstat(p.c_str(), &st) == 0;
-        });
-        errno = 0;
-        if (WriteRgbaPng(path, rgba, width, height)) {
-            if (!firstFailure.empty()) note = firstFailure + "; the screenshot went to " + folder + " instead";
-            return path;
+    error.clear();
+    // Nothing here may end the game: at worst there is no screenshot.
+    try {
+        std::string firstFailure;
+        for (const std::string& folder : ScreenshotFolders(folders)) {
+            const std::string path = SaveIn(folder, rgba, width, height, when);
+            if (!path.empty()) {
+                if (!firstFailure.empty()) note = firstFailure + "; the screenshot went to " + folder + " instead";
+                return path;
+            }
+            if (firstFailure.empty())
+                firstFailure = "cannot write in " + folder + (errno ? std::string(" (") + std::strerror(errno) + ")" : "");
         }
-        if (firstFailure.empty())
-            firstFailure = "cannot write in " + folder + (errno ? std::string(" (") + std::strerror(errno) + ")" : "");
+        error = firstFailure;
+    } catch (const std::exception& e) {
+        error = std::string("cannot save it (") + e.what() + ")";
     }
-    error = firstFailure;
     return {};
 }
 

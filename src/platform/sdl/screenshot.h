@@ -2,6 +2,7 @@
 // the date and time, never over an earlier one, in the player's pictures
 // folder or, when that cannot be written, the home folder.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -10,13 +11,23 @@
 
 namespace zavok {
 
-// Where the player keeps things, as the environment says; empty when unset.
+// Where the player keeps things, as the environment says; empty when unset
+// or not an absolute path.
 struct UserFolders {
     std::string picturesDir;  // $XDG_PICTURES_DIR
     std::string home;         // $HOME
     std::string configHome;   // $XDG_CONFIG_HOME (else ~/.config)
     static UserFolders FromEnvironment();
 };
+
+// The most a user-dirs.dirs file may hold (the usual one is under 1 KiB);
+// a larger one is not read.
+constexpr std::size_t kUserDirsMaxBytes = 64 * 1024;
+
+// The whole of a regular file of at most `maxBytes` bytes, read without ever
+// waiting on a FIFO or a device. False (and `text` empty) for anything else:
+// missing, unreadable, a folder, a special file, or too large.
+bool ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text);
 
 // The pictures folder that the text of a user-dirs.dirs file names in its
 // XDG_PICTURES_DIR line ("$HOME/Pictures" or an absolute path); empty when
@@ -33,7 +44,9 @@ std::vector<std::string> ScreenshotFolders(const UserFolders& folders);
 std::string ScreenshotPath(const std::string& folder, const std::tm& when,
                            const std::function<bool(const std::string&)>& taken);
 
-// Writes RGBA rows (width * 4 bytes each) as a PNG. False on failure.
+// Writes RGBA rows (width * 4 bytes each) as a PNG into a new file `path`.
+// False on failure, with errno set (EEXIST when anything, a link included,
+// is already there).
 bool WriteRgbaPng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height);
 
 // Saves the picture in the first of the folders that takes it. The path it

@@ -2,6 +2,7 @@
 // screen, and showing the finished 320 x 240 picture in it.
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/sdl_platform.h"
@@ -63,6 +64,17 @@ bool SdlPlatform::OpenDisplay(int width, int height, int depth) {
     if (k <= 0) {
         k = 2;
         if (haveDesktop) k = std::clamp(std::min(desktop.w / width, (desktop.h - 64) / height), 1, 3);
+    } else if (haveDesktop) {
+        // A window larger than the desktop could not be seen whole, and
+        // would cost its full size in memory and drawing all the same.
+        k = FittingScale(k, width, height, desktop.w, desktop.h);
+        if (k != settings_.scale && !scaleFitTold_) {
+            std::fprintf(stderr,
+                         "zavok: a window at scale %d (%d x %d) does not fit the desktop (%d x %d);"
+                         " it opens at scale %d\n",
+                         settings_.scale, width * settings_.scale, height * settings_.scale, desktop.w, desktop.h, k);
+            scaleFitTold_ = true;
+        }
     }
     windowW_ = width * k;
     windowH_ = height * k;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/printable.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace zavok {
@@ -150,12 +151,8 @@ void SdlPlatform::HandleHotkey(Hotkey h) {
         case Hotkey::ToggleFullscreen: ToggleFullscreen(); break;
         case Hotkey::Screenshot: {
             const std::string path = SaveScreenshot();
-            if (!path.empty()) {
-                std::printf("%s\n", path.c_str());
-                std::fflush(stdout);
-            } else {
-                std::fprintf(stderr, "zavok: no screenshot: %s\n", error_.c_str());
-            }
+            if (!path.empty()) PrintLine(path);
+            else std::fprintf(stderr, "zavok: no screenshot: %s\n", Printable(error_).c_str());
             break;
         }
         case Hotkey::Pause: SetPause(userPaused_, !userPaused_); break;

@@ -4,6 +4,7 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <ctime>
 
 #include "platform/embedded.h"
+#include "platform/printable.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/stats.h"
@@ -29,6 +31,51 @@ std::string ErrorLine(const char* what, const char* detail) {
     std::replace(s.begin(), s.end(), '\n', ' ');
     return s;
 }
+
+namespace {
+
+// What the libraries under SDL write on standard error while SDL starts
+// (libwayland's complaint about XDG_RUNTIME_DIR when there is no display at
+// all, for one), held back so that the program can say what went wrong
+// first, in its own words.
+class StderrHeld {
+public:
+    StderrHeld() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = file_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0 && dup2(fileno(file_), STDERR_FILENO) < 0) {
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~StderrHeld() { Release(); }
+    StderrHeld(const StderrHeld&) = delete;
+    StderrHeld& operator=(const StderrHeld&) = delete;
+    // Standard error back as it was, and what was written meanwhile (the
+    // first few kilobytes of it).
+    std::string Release() {
+        std::string text;
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+            text.resize(4096);
+            const ssize_t n = pread(fileno(file_), text.data(), text.size(), 0);
+            text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        }
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+        return text;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+}  // namespace
 
 SdlPlatform::~SdlPlatform() {
     CloseAudio();
@@ -49,7 +96,10 @@ bool SdlPlatform::Init() {
     // Without OpenGL the window's surface is the display server's own memory,
     // never a texture of some accelerated renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    StderrHeld held;
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
+    startOutput_ = held.Release();
+    if (!started) {
         error_ = ErrorLine("cannot start the video system", SDL_GetError());
         return false;
     }
@@ -108,8 +158,18 @@ std::string SdlPlatform::SaveScreenshot() {
     localtime_r(&t, &local);
     std::string note;
     const std::string path = SaveScreenshotPng(rgba, width_, height_, local, UserFolders::FromEnvironment(), note, error_);
-    if (!note.empty()) std::fprintf(stderr, "zavok: %s\n", note.c_str());
+    if (!note.empty()) std::fprintf(stderr, "zavok: %s\n", Printable(note).c_str());
     return path;
+}
+
+void SdlPlatform::PrintLine(const std::string& line) {
+    if (stdoutFailed_) return;
+    const std::string text = Printable(line) + "\n";
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return;
+    const int why = errno;
+    stdoutFailed_ = true;
+    std::fprintf(stderr, "zavok: cannot write to standard output%s%s\n", why ? ": " : "", why ? std::strerror(why) : "");
 }
 
 // ---------------------------------------------------------------- time

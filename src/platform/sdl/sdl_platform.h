@@ -80,6 +80,10 @@ public:
     // without a sound device runs silent.
     bool Init();
     const std::string& Error() const { return error_; }
+    // What the libraries under SDL wrote on standard error while the video
+    // system started, held back for the program to show after its own word
+    // on the start (an empty string when they said nothing).
+    const std::string& StartOutput() const { return startOutput_; }
     bool AudioOpen() const { return audioOpen_; }
     // The mixer is still there: a device lost or closed under the game
     // leaves the game running silent.
@@ -117,9 +121,14 @@ public:
     void ShowPaused();
     bool Fullscreen() const;
     void ToggleFullscreen();
-    // Saves the picture as a PNG in the pictures or the home folder and
-    // prints its path; the path, or empty on failure (Error() says why).
+    // Saves the picture as a PNG in the pictures or the home folder; the
+    // path, or empty on failure (Error() says why).
     std::string SaveScreenshot();
+    // A line for whoever reads standard output (a screenshot's path), with
+    // its control characters escaped. A standard output that cannot be
+    // written (a closed pipe, a full disk) is said once on standard error,
+    // and the game goes on.
+    void PrintLine(const std::string& line);
 
     // Makes the texture of a picture that was built by hand (LoadPicture
     // does this for the embedded ones).
@@ -198,6 +207,9 @@ private:
 
     SdlSettings settings_;
     std::string error_;
+    std::string startOutput_;    // standard error while SDL started
+    bool stdoutFailed_ = false;  // standard output could not be written: said once
+    bool scaleFitTold_ = false;  // a scale too large for the desktop has been said
     std::string caption_ = "ZAVOK";
     bool videoUp_ = false;
     bool audioOpen_ = false;
