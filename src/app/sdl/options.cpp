@@ -61,7 +61,8 @@ std::string UsageText(const std::string& program) {
            "Options:\n"
            "  --scale N         open the window at N times 320 x 240 (1 to " +
            std::to_string(kMaxScale) +
-           ")\n"
+           "; at most\n"
+           "                    what the desktop holds)\n"
            "  --fullscreen      start on the full screen\n"
            "  --window          start in a window\n"
            "  --data-dir DIR    keep the best score (Scores.dat) in DIR, made if missing;\n"
