@@ -148,7 +148,8 @@ kill "$game"
 wait "$game" 2>/dev/null
 
 # ---- a file size limit at GAME OVER, in the window ----
-# Fire held while weaving through the first waves, then Esc: a score, a
+# Fire held while weaving through the first waves (the first hit comes
+# about 4 s into the level at full speed), then Esc: a score, a
 # record, and no room for it.
 mkdir "$work/run2"
 (cd "$work/run2" && ulimit -f 0 && exec "${game_env[@]}" "$zavok") >/dev/null 2> >(cat >"$work/err") &
@@ -160,7 +161,7 @@ xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool key Return
 sleep 4
 xdotool keydown space
-for _ in $(seq 12); do
+for _ in $(seq 20); do
     xdotool keydown Up; sleep 0.6; xdotool keyup Up
     xdotool keydown Down; sleep 0.6; xdotool keyup Down
 done
