@@ -128,6 +128,14 @@ for case in "fifo|it is empty" "/dev/zero|it is a device, not a file" "folder|it
     timeout 60 "$ZAVOK" --replay "$file" >/dev/null 2>replay.err
     one_line $? 2 "zavok: cannot read the replay '$file': $why" replay.err
 done
+# A file the player may not read (as root, every read is allowed: the check
+# runs as the user nobody, who may not even enter this folder).
+printf '# zavok replay 1\n' >locked.txt
+chmod 000 locked.txt
+as_player=()
+[ "$(id -u)" -eq 0 ] && as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+"${as_player[@]}" timeout 60 "$HEADLESS" --verify locked.txt >/dev/null 2>replay.err
+one_line $? 2 "zavok-headless: cannot read the replay 'locked.txt': permission denied" replay.err
 truncate -s 2G sparse.txt
 timeout 60 "$HEADLESS" --verify sparse.txt >/dev/null 2>replay.err
 one_line $? 2 "cannot read the replay 'sparse.txt': it is larger than 16 MiB" replay.err

@@ -130,7 +130,6 @@ struct RunEnd {
     std::int64_t frames = 0;  // the last frame run
     bool ended = false;       // the game ended by itself
     bool outOfStep = false;   // a hash of the script did not match
-    bool dumpFailed = false;  // the dump could not be written
 };
 
 // The frames, from the script's input, each dumped if asked for.
@@ -149,10 +148,7 @@ RunEnd RunFrames(const HeadlessOptions& opt, const InputScript& script, Game& ga
         const Screen running = game.flow.screen;
         end.ended = !game.Step(platform.TakeInput());
         if (dump && frame >= opt.from) dump->Frame(frame, ScreenName(running), game, platform, opt.draws);
-        if (dump && dump->Failed()) {
-            end.dumpFailed = true;
-            return end;
-        }
+        if (dump && dump->Failed()) return end;  // said by the caller
         platform.TakeFrame();
         witness.AfterFrame(frame, game);
         if (!HashMatches(script, frame, game, error)) {
@@ -176,9 +172,10 @@ RunEnd RunFrames(const HeadlessOptions& opt, const InputScript& script, Game& ga
 bool OpenDump(const HeadlessOptions& opt, std::FILE*& file) {
     file = nullptr;
     if (!opt.dump) return true;
+    errno = 0;
     file = *opt.dump == "-" ? stdout : std::fopen(opt.dump->c_str(), "wb");
     if (file) return true;
-    std::fprintf(stderr, "%s: cannot write the dump '%s'\n", kProgram, opt.dump->c_str());
+    std::fprintf(stderr, "%s: cannot write the dump '%s': %s\n", kProgram, opt.dump->c_str(), std::strerror(errno));
     return false;
 }
 
