@@ -191,6 +191,8 @@ TEST(HeadlessOptions, BadOptionsAreRefused) {
         {"--input"},         {"--dump="},             {"-frames", "3"},      {"-"},
         {"--", "--help"},    {"--frames", "3", "--", "x"},                   {"--version=1"},
         {"--reduce-flashing=yes"},
+        // --verify checks a replay to its end, never a part of it.
+        {"--verify", "r.txt", "--frames", "100"}, {"--frames=0", "--verify=r.txt"},
     };
     for (auto args : bad) {
         args.insert(args.begin(), "zavok-headless");
@@ -251,7 +253,8 @@ protected:
     // Runs the program in the test's directory; `input`, when given, is its
     // standard input.
     RunResult Exec(const std::string& args, const std::string* input = nullptr) const {
-        std::string cmd = "cd '" + dir_.string() + "' && '" ZAVOK_HEADLESS_BIN "' " + args + " 2>stderr.txt";
+        // Under a time limit: a run that never ends fails instead of stalling.
+        std::string cmd = "cd '" + dir_.string() + "' && timeout 120 '" ZAVOK_HEADLESS_BIN "' " + args + " 2>stderr.txt";
         if (input) {
             Write("stdin.txt", *input);
             cmd += " <stdin.txt";
@@ -333,7 +336,7 @@ TEST_F(HeadlessRun, ThreeHundredFramesOneLineEachKeysInOrderClockByFlips) {
 TEST_F(HeadlessRun, ListEntriesAndTheWholeGameFlow) {
     // PLAY, the intro's 150 frames, the level until the first enemies are in,
     // Esc, game over, Space, title, Esc.
-    const RunResult r = ExecScript("--dump -", "1 tap enter\n300 tap esc\n302 tap space\n305 tap esc\n");
+    const RunResult r = ExecScript("--frames 1000 --dump -", "1 tap enter\n300 tap esc\n302 tap space\n305 tap esc\n");
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.lines.size(), 306u);
     const std::pair<int, const char*> screens[] = {{1, "title"}, {2, "intro"}, {151, "intro"}, {152, "level"},
@@ -359,7 +362,7 @@ TEST_F(HeadlessRun, ListEntriesAndTheWholeGameFlow) {
 }
 
 TEST_F(HeadlessRun, EventsComeJustBeforeTheirFrameInFileOrder) {
-    const RunResult esc = ExecScript("--dump -", "5 tap esc\n");
+    const RunResult esc = ExecScript("--frames 10 --dump -", "5 tap esc\n");
     EXPECT_EQ(esc.status, 0);
     ASSERT_EQ(esc.lines.size(), 6u);
     EXPECT_EQ(Field(esc.lines[4], "screen"), "\"title\"");
@@ -411,7 +414,7 @@ TEST_F(HeadlessRun, FromDrawsAndDumpFile) {
     EXPECT_EQ(Field(from.lines[2], "frame"), "12");
     EXPECT_EQ(from.lines[0].find("\"draws\""), std::string::npos);
     // The exit line comes whatever --from says.
-    const RunResult late = ExecScript("--from 50 --dump -", "20 tap esc\n");
+    const RunResult late = ExecScript("--from 50 --dump -", "20 tap esc\n21 quit\n");
     EXPECT_EQ(late.lines, (std::vector<std::string>{"{\"frame\":20,\"exit\":0}"}));
 
     const RunResult draws = ExecScript("--frames 3 --draws --dump -", "2 tap enter\n");
@@ -451,8 +454,9 @@ TEST_F(HeadlessRun, BadOptionsAndInputsExitWithTwoAndSayWhy) {
         {"--frobnicate", "", "--frobnicate"},
         {"--frames -3", "", "--frames"},
         {"--seed", "", "--seed"},
-        {"--input missing.txt", "", "missing.txt"},
-        {"--input .", "", "input"},
+        {"--input missing.txt", "", "cannot read the input 'missing.txt': it does not exist"},
+        {"--input .", "", "cannot read the input '.': it is a folder"},
+        {"--input /dev/zero", "", "cannot read the input '/dev/zero': it is a device, not a file"},
         {"--input - --dump -", "1 tap enter\n2 tap\n", "line 2"},
         {"--input -", "# seed 3\n\n1 down enter\n2 wiggle\n", "line 4"},
         {"--input -", "1 tap enter\n18446744073709551616 tap esc\n", "line 2"},
@@ -464,6 +468,47 @@ TEST_F(HeadlessRun, BadOptionsAndInputsExitWithTwoAndSayWhy) {
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_TRUE(r.lines.empty()) << c.args;  // nothing runs
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+// A dump grows by some hundreds of megabytes a minute: a run that nothing
+// ends is refused before it starts, and the first write that fails ends it.
+TEST_F(HeadlessRun, ADumpNeedsAnEndAndStopsAtItsFirstFailedWrite) {
+    const std::string win = std::string(ZAVOK_SOURCE_DIR) + "/tests/replays/win.txt";
+    const struct {
+        const char* what;
+        std::string args;
+        std::string script;  // on standard input when not empty
+    } unbounded[] = {
+        {"no input", "--dump dump.jsonl", ""},
+        {"an input that ends on the title", "--dump -", "1 tap enter\n200 tap esc\n203 tap space\n205 tap esc\n"},
+        {"a replay that ends in the credits", "--input '" + win + "' --dump dump.jsonl", ""},
+        {"a quit before the last event", "--dump -", "3 quit\n4 tap enter\n"},
+    };
+    for (const auto& c : unbounded) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = c.script.empty() ? Exec(c.args) : Exec(c.args, &c.script);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.lines.empty());
+        EXPECT_EQ(r.err, "zavok-headless: a dump needs an end: give --frames N, or an input whose last event is "
+                         "'quit'\n");
+        EXPECT_FALSE(fs::exists(Path("dump.jsonl")));
+    }
+    // Bounded either way: the frame count, or the close request last.
+    EXPECT_EQ(Exec("--input '" + win + "' --frames 10 --dump -").lines.size(), 10u);
+    const std::string quits = "1 tap enter\n200 tap esc\n203 tap space\n3000 quit\n";
+    const RunResult quit = ExecScript("--dump -", quits);
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    ASSERT_FALSE(quit.lines.empty());
+    EXPECT_EQ(quit.lines.back(), "{\"frame\":3000,\"exit\":0}");
+
+    // A full disk: the run ends at once (a hundred million frames would take
+    // an hour), with one line and status 1; the same when it ends by itself.
+    for (const std::string& args : {"--frames 100000000 --dump /dev/full"s, "--draws --dump /dev/full"s}) {
+        SCOPED_TRACE(args);
+        const RunResult r = ExecScript(args, quits);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "zavok-headless: cannot write the dump '/dev/full': No space left on device\n");
     }
 }
 

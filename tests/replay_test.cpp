@@ -3,6 +3,7 @@
 // files that are damaged or hostile.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -396,7 +397,8 @@ struct RecordedGame {
     std::int64_t frames = 0;
     bool levelSeen = false;
     bool ended = false;
-    std::string verified;  // what --verify must print for it
+    std::string verified;  // the summary line --verify must print for it
+    std::string report;    // all that --verify prints: that line, and what the replay cannot show
 };
 
 // The game keeps its best score in the working directory: each game here
@@ -431,7 +433,8 @@ RecordedGame PlayAndRecord(const fs::path& dir, std::uint64_t seed, std::int64_t
     pf.recordDraws = false;
     Game game(pf, GameOptions{0, seed});
     if (!game.Startup(game.pf.Millis())) return out;
-    ReplayRecorder rec(seed, ZAVOK_VERSION_FOR_TESTS, game.ReadBestScore());
+    const std::int32_t best = game.ReadBestScore();
+    ReplayRecorder rec(seed, ZAVOK_VERSION_FOR_TESTS, best);
     std::FILE* dumpFile = std::tmpfile();
     Random noise;
     noise.Seed(seed);
@@ -489,6 +492,10 @@ RecordedGame PlayAndRecord(const fs::path& dir, std::uint64_t seed, std::int64_t
     out.verified = "verified: frames " + std::to_string(out.frames) + " screen " + ScreenName(game.flow.screen) +
                    " score " + std::to_string(game.run.score) + " lives " + std::to_string(game.run.lives) + " levelFrame " +
                    std::to_string(game.run.levelFrame) + " hash " + HashText(game.StateHash()) + "\n";
+    // This game never reaches the credits.
+    out.report = out.verified + "the best score " + std::to_string(best) +
+                 " of the header is the player's claim, not checked: a replay proves that its inputs give this game, "
+                 "not who played it\n";
     return out;
 }
 
@@ -513,14 +520,14 @@ TEST_F(ReplayRun, ARecordedGamePlaysBackTheSameFrameForFrame) {
         }
         Write("rec.txt", g.replay);
 
-        const RunResult played = Exec("--input '" + Path("rec.txt") + "' --dump -");
+        const RunResult played = Exec("--input '" + Path("rec.txt") + "' --frames 100000 --dump -");
         EXPECT_EQ(played.status, 0) << played.err;
         EXPECT_EQ(played.err, "");
         EXPECT_EQ(played.out, g.dump);  // every frame, to the last float
 
         const RunResult verified = Exec("--verify '" + Path("rec.txt") + "'");
         EXPECT_EQ(verified.status, 0) << verified.err;
-        EXPECT_EQ(verified.out, g.verified);
+        EXPECT_EQ(verified.out, g.report);
         EXPECT_NE(g.verified.find(" screen exit score "), std::string::npos) << g.verified;
     }
 }
@@ -537,7 +544,7 @@ TEST_F(ReplayRun, AReplayOutOfStepIsCaughtAtItsFrame) {
     digit = digit == '0' ? '1' : '0';
     Write("tampered.txt", tampered);
 
-    const RunResult input = Exec("--input '" + Path("tampered.txt") + "' --dump -");
+    const RunResult input = Exec("--input '" + Path("tampered.txt") + "' --frames 100000 --dump -");
     EXPECT_EQ(input.status, 3);
     EXPECT_NE(input.err.find("replay out of step at frame 600"), std::string::npos) << input.err;
     const std::vector<std::string> frames = Lines(input.out);
@@ -566,10 +573,13 @@ TEST_F(ReplayRun, AReplayOutOfStepIsCaughtAtItsFrame) {
     EXPECT_NE(longer.err.find("replay out of step at frame " + std::to_string(g.frames)), std::string::npos)
         << longer.err;
 
-    // --frames cuts the check short: what ran is verified.
+    // A part of a replay is never called verified: --verify takes no --frames.
     const RunResult part = Exec("--verify '" + Path("tampered.txt") + "' --frames 599");
-    EXPECT_EQ(part.status, 0) << part.err;
-    EXPECT_EQ(part.out.rfind("verified: frames 599 screen ", 0), 0u) << part.out;
+    EXPECT_EQ(part.status, 2) << part.err;
+    EXPECT_EQ(part.err,
+              "zavok-headless: --verify checks the whole replay: it cannot be given with --frames\n"
+              "Try 'zavok-headless --help'.\n");
+    EXPECT_EQ(part.out, "");
 }
 
 // The replay as written, with the lines for which `drop` is true left out.
@@ -581,6 +591,13 @@ std::string Without(const std::string& replay, const std::function<bool(const st
     return out;
 }
 
+// The replay with a hash line `hex` for its last frame, before its end line.
+std::string WithHashAtEnd(const std::string& replay, const std::string& hex) {
+    const std::size_t endLine = replay.rfind('\n', replay.size() - 2) + 1;
+    const std::string frame = replay.substr(endLine, replay.find(' ', endLine) - endLine);
+    return replay.substr(0, endLine) + frame + " hash " + hex + "\n" + replay.substr(endLine);
+}
+
 // A replay is checked to its last frame: whatever is cut off or changed
 // after the last hash line, or in a game too short to have one, is caught.
 TEST_F(ReplayRun, AReplayIsCheckedToItsLastFrame) {
@@ -590,6 +607,7 @@ TEST_F(ReplayRun, AReplayIsCheckedToItsLastFrame) {
     ASSERT_EQ(shortGame.frames, 250);
     const std::vector<std::string> lines = Lines(g.replay);
     const std::string end = std::to_string(g.frames);
+    ASSERT_NE(g.frames % kHashEvery, 0) << "the last frame has a hash line of its own";
     // The last event: the Esc on the title that ends the program.
     std::size_t lastEvent = lines.size() - 2;
     ASSERT_NE(lines[lastEvent].find(" tap esc"), std::string::npos) << lines[lastEvent];
@@ -615,6 +633,10 @@ TEST_F(ReplayRun, AReplayIsCheckedToItsLastFrame) {
         {"shorter than 300 frames, the click on PLAY gone",
          Without(shortGame.replay, [](const std::string& l, std::size_t) { return l == "3 click"; }), 3,
          "replay out of step at frame 250"},
+        {"a wrong hash line at the end line's frame", WithHashAtEnd(g.replay, "0123456789abcdef"), 3,
+         "replay out of step at frame " + end + ": hash 0123456789abcdef expected"},
+        {"the right hash line at the end line's frame", WithHashAtEnd(g.replay, g.verified.substr(g.verified.size() - 17, 16)),
+         0, ""},
         {"recorded by another version",
          std::string(g.replay).replace(g.replay.find("# version "), 10 + std::strlen(ZAVOK_VERSION_FOR_TESTS),
                                        "# version 9.9.9"),
@@ -662,7 +684,8 @@ TEST_F(ReplayRun, CheckingAReplayLeavesTheBestScoreFileAlone) {
         SCOPED_TRACE(c.what);
         for (const char* how : {"--verify", "--input"}) {
             SCOPED_TRACE(how);
-            const RunResult r = Exec(std::string(how) + " '" + Path("rec.txt") + "'" + (how[2] == 'i' ? " --dump -" : ""),
+            const RunResult r = Exec(std::string(how) + " '" + Path("rec.txt") + "'" +
+                                         (how[2] == 'i' ? " --frames 100000 --dump -" : ""),
                                      [&](const fs::path& run) {
                                          if (!c.file) return;
                                          std::ofstream f(run / "Scores.dat", std::ios::binary);
@@ -671,7 +694,9 @@ TEST_F(ReplayRun, CheckingAReplayLeavesTheBestScoreFileAlone) {
                                      });
             EXPECT_EQ(r.status, 0) << r.err;
             if (how[2] == 'v') {
-                EXPECT_EQ(r.out, g.verified);
+                EXPECT_EQ(r.out, g.report);
+                EXPECT_NE(r.out.find("\nthe best score 5000 of the header is the player's claim, not checked"),
+                          std::string::npos);
             } else {
                 EXPECT_EQ(r.out, g.dump);
             }
@@ -791,7 +816,6 @@ TEST_F(ReplayRun, DamagedAndHostileFilesEndWithTheLineNamed) {
         std::string says;  // on standard error
     } cases[] = {
         {"no header", "# seed 5\n1 tap enter\n", "line 1: a replay starts with"},
-        {"an empty file", "", "line 1: a replay starts with"},
         {"a huge frame", head + "1 tap enter\n99999999999999999999999 tap enter\n", "line 5: the frame"},
         {"a far frame", head + "1 tap enter\n9223372036854775807 tap esc\n", "line 5: frame 9223372036854775807"},
         {"a 10 MB line", head + std::string(10 << 20, '7') + " tap enter\n", "line 4: the frame '7777"},
@@ -838,23 +862,166 @@ TEST_F(ReplayRun, DamagedAndHostileFilesEndWithTheLineNamed) {
     EXPECT_NE(missing.err.find("cannot read the replay"), std::string::npos) << missing.err;
 }
 
+// A replay of the input script `script`, recorded as the window records a
+// game (seed 5, in a fresh folder), stopped after `frames` frames at most.
+std::string RecordScript(const fs::path& dir, const std::string& script, std::int64_t frames) {
+    InDirectory cwd(dir);
+    InputScript input;
+    std::string error;
+    EXPECT_TRUE(ParseInputScript(script, input, error)) << error;
+    HeadlessPlatform pf(1000);
+    pf.recordDraws = false;
+    Game game(pf, GameOptions{0, 5});
+    if (!game.Startup(pf.Millis())) return {};
+    ReplayRecorder rec(5, ZAVOK_VERSION_FOR_TESTS, game.ReadBestScore());
+    std::size_t next = 0;
+    for (std::int64_t frame = 1; frame <= frames; ++frame) {
+        while (next < input.events.size() && input.events[next].frame <= frame) ApplyEvent(input.events[next++], pf);
+        const InputState in = pf.TakeInput();
+        rec.BeforeFrame(in);
+        const bool goesOn = game.Step(in);
+        rec.AfterFrame(game);
+        pf.TakeFrame();
+        if (!goesOn) break;
+    }
+    rec.Finish(game);
+    return rec.TakeText();
+}
+
+// A replay says how each game that reached the credits got there: its hashes
+// are the same whether the boss was beaten or P skipped to them.
+TEST_F(ReplayRun, TheSummarySaysHowEachGameReachedTheCredits) {
+    // Two games left with P (the second at 40 points, the first with none), and a third on the title.
+    const std::string skipped = RecordScript(Path("p"),
+                                             "1 tap enter\n200 down p\n210 up p\n230 tap esc\n"
+                                             "240 tap enter\n400 down space\n560 down p\n570 tap esc\n",
+                                             600);
+    Write("skipped.txt", skipped);
+    const RunResult p = Exec("--verify '" + Path("skipped.txt") + "'");
+    ASSERT_EQ(p.status, 0) << p.err;
+    const std::vector<std::string> lines = Lines(p.out);
+    ASSERT_EQ(lines.size(), 4u) << p.out;
+    EXPECT_EQ(lines[0].rfind("verified: frames 600 screen title ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "the credits reached at frame 200 with score 0: skipped with P, the boss was not beaten");
+    EXPECT_EQ(lines[2].rfind("the credits reached at frame 560 with score ", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find(": skipped with P, the boss was not beaten"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], "the best score 0 of the header is the player's claim, not checked: a replay proves that "
+                        "its inputs give this game, not who played it");
+
+    // The boss beaten, in a kept replay; and a header that claims the
+    // highest score there is, which no replay can check.
+    const std::string win = (fs::path(ZAVOK_SOURCE_DIR) / "tests" / "replays" / "win.txt").string();
+    const RunResult beaten = Exec("--verify '" + win + "'");
+    ASSERT_EQ(beaten.status, 0) << beaten.err;
+    EXPECT_NE(beaten.out.find("\nthe credits reached at frame 7742 with score 124700: the boss was beaten\n"),
+              std::string::npos)
+        << beaten.out;
+    std::ifstream in(win, std::ios::binary);
+    std::string claimed(std::istreambuf_iterator<char>(in), {});
+    claimed.replace(claimed.find("# best 0\n"), 9, "# best 2147483647\n");
+    Write("claimed.txt", claimed);
+    const RunResult claim = Exec("--verify '" + Path("claimed.txt") + "'");
+    EXPECT_EQ(claim.status, 0) << claim.err;
+    EXPECT_NE(claim.out.find("\nthe best score 2147483647 of the header is the player's claim, not checked"),
+              std::string::npos)
+        << claim.out;
+}
+
+// What a replay may cost: its size is known before it is read, nothing that
+// is not a file is read, and what it may claim is bounded.
+TEST_F(ReplayRun, AReplayCostsNoMoreThanItsBounds) {
+    const std::string head = "# zavok replay 1\n# seed 5\n# version " ZAVOK_VERSION_FOR_TESTS "\n# best 0\n";
+    // A 2 GB file of nothing (sparse: it takes no room on the disk).
+    {
+        std::ofstream f(Path("huge.txt"), std::ios::binary);
+        f << head;
+    }
+    fs::resize_file(Path("huge.txt"), std::uintmax_t{2} << 30);
+    // Just over 16 MiB, all of it a well-formed replay.
+    Write("long.txt", head + "# " + std::string((16 << 20) - head.size(), 'c') + "\n1 tap esc\n1 end 0000000000000000\n");
+    // Four hours and a frame: every hash line there, the last event too late.
+    std::string hours = head;
+    for (std::int64_t f = 300; f <= kMaxReplayFrames; f += 300) hours += std::to_string(f) + " hash 0000000000000000\n";
+    Write("hours.txt", hours + std::to_string(kMaxReplayFrames + 1) + " tap esc\n");
+    Write("empty.txt", "");
+    mkfifo(Path("fifo").c_str(), 0600);  // nothing ever writes to it
+    fs::create_directories(Path("folder"));
+    const struct {
+        std::string file;
+        std::string says;  // after "zavok-headless: "
+    } cases[] = {
+        {Path("huge.txt"), "cannot read the replay '" + Path("huge.txt") + "': it is larger than 16 MiB"},
+        {Path("long.txt"), "cannot read the replay '" + Path("long.txt") + "': it is larger than 16 MiB"},
+        {"/dev/zero", "cannot read the replay '/dev/zero': it is a device, not a file"},
+        {"/dev/urandom", "cannot read the replay '/dev/urandom': it is a device, not a file"},
+        {Path("fifo"), "cannot read the replay '" + Path("fifo") + "': it is empty"},
+        {Path("empty.txt"), "cannot read the replay '" + Path("empty.txt") + "': it is empty"},
+        {Path("folder"), "cannot read the replay '" + Path("folder") + "': it is a folder"},
+        {Path("missing.txt"), "cannot read the replay '" + Path("missing.txt") + "': it does not exist"},
+        {Path("hours.txt"),
+         "replay line " + std::to_string(4 + kMaxReplayFrames / 300 + 1) + ": frame 864001 is past frame 864000, four hours of play"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const RunResult r = Exec("--verify '" + c.file + "'");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.err.rfind("zavok-headless: " + c.says, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+
+    // Up to the bound, a session of several games is a replay like any other.
+    InputScript script;
+    std::string error;
+    EXPECT_TRUE(ParseReplay(hours + std::to_string(kMaxReplayFrames) + " end 0000000000000000\n", script, error))
+        << error;
+    EXPECT_EQ(script.lastFrame, kMaxReplayFrames);
+}
+
+// A replay saved by an editor that starts UTF-8 text with a byte order mark.
+TEST_F(ReplayRun, AByteOrderMarkIsNotPartOfTheFirstLine) {
+    const fs::path lose = fs::path(ZAVOK_SOURCE_DIR) / "tests" / "replays" / "lose.txt";
+    std::ifstream in(lose, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    Write("bom.txt", "\xEF\xBB\xBF" + text);
+    const RunResult plain = Exec("--verify '" + lose.string() + "'");
+    const RunResult marked = Exec("--verify '" + Path("bom.txt") + "'");
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(marked.err, "");
+    EXPECT_EQ(marked.out, plain.out);
+    // Only at the very start: elsewhere the bytes are not a line's.
+    InputScript s;
+    std::string error;
+    EXPECT_FALSE(ParseInputScript("1 tap enter\n\xEF\xBB\xBF" "2 tap esc\n", s, error));
+    EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+}
+
 // ---- the replays kept with the tests ----
 
 TEST_F(ReplayRun, KeptReplaysVerifyToTheirExpectedEnd) {
     const fs::path replays = fs::path(ZAVOK_SOURCE_DIR) / "tests" / "replays";
     std::ifstream list(replays / "expected.txt");
     ASSERT_TRUE(list) << "no tests/replays/expected.txt";
+    // Each file's lines, in order: the summary line, then the notes.
     std::vector<std::string> listed;
+    std::vector<std::string> expected;
     for (std::string line; std::getline(list, line);) {
         if (line.empty() || line[0] == '#') continue;
         const auto space = line.find(' ');
         ASSERT_NE(space, std::string::npos) << line;
         const std::string file = line.substr(0, space);
-        SCOPED_TRACE(file);
-        listed.push_back(file);
-        const RunResult r = Exec("--verify '" + (replays / file).string() + "'");
+        if (listed.empty() || listed.back() != file) {
+            listed.push_back(file);
+            expected.emplace_back();
+        }
+        expected.back() += line.substr(space + 1) + "\n";
+    }
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(listed[i]);
+        const RunResult r = Exec("--verify '" + (replays / listed[i]).string() + "'");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, line.substr(space + 1) + "\n");
+        EXPECT_EQ(r.out, expected[i]);
+        EXPECT_EQ(expected[i].rfind("verified: ", 0), 0u);
     }
     EXPECT_FALSE(listed.empty());
     // Every replay kept here has its expected end written down.

@@ -112,8 +112,11 @@ std::string VersionText(std::string_view program, std::string_view version) {
     return std::string(program) + " " + std::string(version) +
            "\n"
            "Copyright (C) 2026 The zavok team\n"
-           "Licence: all rights reserved. The fonts drawn from Quicksand (OFL-1.1) and\n"
-           "Spleen (BSD-2-Clause, (C) 2018-2020 Frederic Cambus) keep their own licences.\n";
+           "Licence: the code MIT (Expat); the pictures, music and sound CC BY 4.0.\n"
+           "The fonts drawn from Quicksand (OFL-1.1) and Spleen (BSD-2-Clause,\n"
+           "(C) 2018-2020 Frederic Cambus) keep their own licences.\n"
+           "This is free software: you may change and share it. There is NO WARRANTY,\n"
+           "to the extent permitted by law.\n";
 }
 
 int PrintInfo(std::string_view program, std::string_view text) {

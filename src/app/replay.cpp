@@ -111,9 +111,9 @@ void ReplayRecorder::Finish(const Game& game) {
 }
 
 bool LoadReplayFile(const std::string& path, InputScript& out, std::string& error) {
-    std::string text;
-    if (!ReadWholeFile(path, text, error)) {
-        error += " the replay '" + path + "'";
+    std::string text, why;
+    if (!ReadWholeFile(path, kMaxReplayBytes, text, why) || text.empty()) {
+        error = "cannot read the replay '" + path + "': " + (why.empty() ? "it is empty" : why);
         return false;
     }
     if (!ParseReplay(text, out, error)) {
@@ -141,12 +141,17 @@ int LoadWholeReplay(const std::string& path, std::string_view program, std::stri
 }
 
 bool HashMatches(const InputScript& script, std::int64_t frame, const Game& game, std::string& error) {
-    const std::optional<std::uint64_t> want = HashAt(script, frame);
-    if (!want) return true;
+    const std::optional<std::uint64_t> line = HashLineAt(script, frame);
+    const std::optional<std::uint64_t> end =
+        script.end && script.end->frame == frame ? std::optional(script.end->hash) : std::nullopt;
+    if (!line && !end) return true;
     const std::uint64_t found = game.StateHash();
-    if (*want == found) return true;
-    error = OutOfStep(frame, *want, found);
-    return false;
+    for (const std::optional<std::uint64_t>& want : {line, end})
+        if (want && *want != found) {
+            error = OutOfStep(frame, *want, found);
+            return false;
+        }
+    return true;
 }
 
 InputState ReplayPlayer::NextFrame(const InputState& real) {
@@ -168,7 +173,27 @@ InputState ReplayPlayer::NextFrame(const InputState& real) {
 }
 
 bool ReplayPlayer::AfterFrame(const Game& game, std::string& error) {
+    witness_.AfterFrame(frame_, game);
     return HashMatches(script_, frame_, game, error);
+}
+
+void ReplayWitness::AfterFrame(std::int64_t frame, const Game& game) {
+    const Screen screen = game.flow.screen;
+    // The boss's energy is full from the start of every level: only a beaten
+    // boss leaves it at 0 or below.
+    if (inLevel_ && screen == Screen::Credits) credits_.push_back({frame, game.run.score, game.boss.energy <= 0});
+    inLevel_ = screen == Screen::Level;
+}
+
+std::string ReplayWitness::Notes(std::int32_t best) const {
+    std::string out;
+    for (const Credits& c : credits_)
+        out += "the credits reached at frame " + std::to_string(c.frame) + " with score " + std::to_string(c.score) +
+               (c.bossBeaten ? ": the boss was beaten\n" : ": skipped with P, the boss was not beaten\n");
+    out += "the best score " + std::to_string(best) +
+           " of the header is the player's claim, not checked: a replay proves that its inputs give this game, "
+           "not who played it\n";
+    return out;
 }
 
 std::string ReplayRecorder::TakeText() {

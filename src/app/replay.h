@@ -23,6 +23,7 @@
 // Free of any backend: the windowed program records and plays replays, the
 // headless one plays and checks them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ class Game;
 
 constexpr int kReplayFormat = 1;          // the "# zavok replay N" this program writes and reads
 constexpr std::int64_t kHashEvery = 300;  // frames between two hash lines
+// What a replay may hold: four hours of play, several games long, and a file
+// of at most 16 MiB (an hour of busy play is some hundreds of KiB). More is
+// refused before it is played or, for the file, read.
+constexpr std::int64_t kMaxReplayFrames = std::int64_t{4} * 60 * 60 * 60;
+constexpr std::size_t kMaxReplayBytes = std::size_t{16} << 20;
 
 struct ScriptEvent {
     enum Kind : std::uint8_t { KeyDown, KeyUp, KeyTap, Click, JoyButton, JoyAxis, Quit };
@@ -88,10 +94,13 @@ std::string VersionWarning(const InputScript& script, std::string_view running);
 // The state hash the script holds for the end of `frame` (a hash line or the
 // end line), if any.
 std::optional<std::uint64_t> HashAt(const InputScript& script, std::int64_t frame);
+// The hash line's alone.
+std::optional<std::uint64_t> HashLineAt(const InputScript& script, std::int64_t frame);
 
 // Whether the game's state hash after `frame` is the one the script holds for
-// that frame, if it holds one; false with "replay out of step at frame N:
-// hash X expected, Y found". The hash is taken only on the frames the script
+// that frame, if it holds one (both, when the last frame has a hash line and
+// the end line); false with "replay out of step at frame N: hash X expected,
+// Y found". The hash is taken only on the frames the script
 // holds one for: taken every frame it would cost as much as the game itself.
 bool HashMatches(const InputScript& script, std::int64_t frame, const Game& game, std::string& error);
 
@@ -141,8 +150,9 @@ private:
     std::string text_;
 };
 
-// Reads a replay file ("-": standard input). False with a message naming
-// the file it cannot read, or the line it cannot read.
+// Reads a replay file ("-": standard input), of at most kMaxReplayBytes.
+// False with a message naming the file it cannot read and why ("cannot read
+// the replay 'X': it does not exist"), or the line it cannot read.
 bool LoadReplayFile(const std::string& path, InputScript& out, std::string& error);
 
 // Reads a replay that is to be played to its end, as the programs do:
@@ -150,6 +160,27 @@ bool LoadReplayFile(const std::string& path, InputScript& out, std::string& erro
 // reason on standard error after "PROGRAM: "; a replay of another version
 // is played with a warning.
 int LoadWholeReplay(const std::string& path, std::string_view program, std::string_view version, InputScript& out);
+
+// What a replay shows beyond its hashes, said with its summary: how each
+// game that reached the credits got there (the boss beaten, or skipped with
+// P), and that the best score of its header is only the player's word.
+class ReplayWitness {
+public:
+    // Just after each frame ran, in order from frame 1.
+    void AfterFrame(std::int64_t frame, const Game& game);
+    // One line each, without the program's name: the games that reached the
+    // credits, then what the header's best score `best` is.
+    std::string Notes(std::int32_t best) const;
+
+private:
+    struct Credits {
+        std::int64_t frame;
+        std::int32_t score;
+        bool bossBeaten;
+    };
+    std::vector<Credits> credits_;
+    bool inLevel_ = false;  // the last frame ended in the level
+};
 
 // Plays a replay: the input values of its frames are made from its events
 // alone; of the platform's own input only a close request and the clock go
@@ -167,9 +198,12 @@ public:
     std::int64_t Frame() const { return frame_; }  // the last frame begun
     std::uint64_t Seed() const { return script_.seed.value_or(1); }  // the header's
     std::int32_t Best() const { return script_.best; }               // the header's
+    // What the frames played so far show (see ReplayWitness).
+    std::string Notes() const { return witness_.Notes(script_.best); }
 
 private:
     InputScript script_;
+    ReplayWitness witness_;
     InputState state_{};  // the replay's input gathered for the coming frame
     std::int64_t frame_ = 0;
     std::size_t nextEvent_ = 0;

@@ -289,6 +289,9 @@ bool SortAndCheckHashes(InputScript& out, std::string& error) {
 
 bool ParseInputScript(std::string_view text, InputScript& out, std::string& error) {
     out = InputScript{};
+    // A byte order mark, as some editors write at the start of UTF-8 text,
+    // is not part of the first line.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::size_t pos = 0;
     std::int64_t lineNo = 0, endLine = 0;
     bool begun = false;  // an event or hash line has been read
@@ -332,6 +335,9 @@ bool ParseInputScript(std::string_view text, InputScript& out, std::string& erro
         if (out.replay) {
             if (!out.seed) return fail("the replay's header has no '# seed' line before its first event");
             if (!(isEnd ? order.CheckEnd(frame, why) : order.Check(frame, isHash, why))) return fail(why);
+            if (frame > kMaxReplayFrames)
+                return fail("frame " + std::to_string(frame) + " is past frame " + std::to_string(kMaxReplayFrames) +
+                            ", four hours of play: more than a replay may hold");
         }
         if (isEnd && frame < out.lastFrame)
             return fail("the end at frame " + std::to_string(frame) + " comes before frame " +
@@ -376,6 +382,10 @@ std::string VersionWarning(const InputScript& script, std::string_view running) 
 
 std::optional<std::uint64_t> HashAt(const InputScript& script, std::int64_t frame) {
     if (script.end && script.end->frame == frame) return script.end->hash;
+    return HashLineAt(script, frame);
+}
+
+std::optional<std::uint64_t> HashLineAt(const InputScript& script, std::int64_t frame) {
     const auto it = std::lower_bound(script.hashes.begin(), script.hashes.end(), frame,
                                      [](const ScriptHash& h, std::int64_t f) { return h.frame < f; });
     if (it != script.hashes.end() && it->frame == frame) return it->hash;

@@ -59,7 +59,7 @@ for program in "$zavok" "$(dirname "$zavok")/zavok-fullscreen" "$headless"; do
     done <<TABLE
 --help|0|Usage: $name \[OPTION\]\.\.\.NL||
 -h|0|Usage: $name \[OPTION\]\.\.\.NL||
---version|0|$name [0-9]+\.[0-9]+\.[0-9]+NLCopyright \(C\) 20[0-9][0-9] The zavok teamNLLicence: ||
+--version|0|$name [0-9]+\.[0-9]+\.[0-9]+NLCopyright \(C\) 20[0-9][0-9] The zavok teamNLLicence: the code MIT \(Expat\); the pictures, music and sound CC BY 4\.0\.NL||
 --version --|0|$name [0-9]||
 --help>/dev/full|1||cannot write to standard output: No space left on device|
 --version>/dev/full|1||cannot write to standard output: No space left on device|

@@ -3,7 +3,9 @@
 # best score in Scores.dat, and refuses bad command lines and input.
 # Usage: headless.sh <zavok> <zavok-headless>
 set -u
+ZAVOK=$(realpath "$1")
 HEADLESS=$(realpath "$2")
+REPLAYS=$(realpath "$(dirname "$0")/../replays")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -38,7 +40,7 @@ cat >game1.txt <<'EOF'
 1302 tap space
 1304 tap esc
 EOF
-"$HEADLESS" --input game1.txt --dump game1.jsonl
+"$HEADLESS" --input game1.txt --frames 5000 --dump game1.jsonl
 status=$?
 [ "$status" -eq 0 ] || fail "the first game exited with $status"
 last=$(tail -n 1 game1.jsonl)
@@ -54,12 +56,12 @@ expected=$(printf '%02x%02x%02x%02x' $((score & 255)) $(((score >> 8) & 255)) $(
 [ "$(le32 Scores.dat)" = "$expected" ] || fail "Scores.dat holds $(le32 Scores.dat), not $expected"
 
 # The same input plays the same game.
-"$HEADLESS" --input game1.txt --dump again.jsonl
+"$HEADLESS" --input game1.txt --frames 5000 --dump again.jsonl
 cmp -s game1.jsonl again.jsonl || fail "two runs of one input differ"
 
 # A game without a score shows the best score from the file and leaves it alone.
 cp Scores.dat before.dat
-printf '1 tap enter\n200 tap esc\n203 tap space\n205 tap esc\n' | "$HEADLESS" --input - --dump - >game2.jsonl
+printf '1 tap enter\n200 tap esc\n203 tap space\n205 tap esc\n' | "$HEADLESS" --input - --frames 5000 --dump - >game2.jsonl
 over=$(sed -n 201p game2.jsonl)
 [ "$(field score "$over")" = 0 ] || fail "the second game scored"
 [ "$(field bestScore "$over")" = "$score" ] || fail "the best score was not read back from Scores.dat"
@@ -68,7 +70,7 @@ cmp -s Scores.dat before.dat || fail "Scores.dat changed without a record"
 # Scores.dat as a directory: one line on standard error, the game goes on.
 rm -f Scores.dat
 mkdir Scores.dat
-"$HEADLESS" --input game1.txt --dump dir.jsonl 2>dir.err
+"$HEADLESS" --input game1.txt --frames 5000 --dump dir.jsonl 2>dir.err
 status=$?
 [ "$status" -eq 0 ] || fail "with a directory named Scores.dat the game exited with $status"
 [ "$(tail -n 1 dir.jsonl)" = '{"frame":1304,"exit":0}' ] || fail "with a directory named Scores.dat the game did not reach its end"
@@ -94,6 +96,49 @@ expect_refusal "line 3" --input - --dump - <<<$'1 tap enter\n\n3 tap nowhere\n'
 expect_refusal "line 1" --input - --dump - <<<'99999999999999999999999999 tap esc'
 head -c 4096 "$HEADLESS" >junk.bin
 expect_refusal "line" --input junk.bin --dump -
+
+# ---- a dump needs an end, and stops at the first write that fails ----
+# (Each under a time limit: a run that goes on for ever fails as 124.)
+one_line() { # one_line STATUS WANTED-STATUS TEXT FILE: the run ended so, with TEXT as its one line
+    [ "$1" -eq "$2" ] || fail "$3: status $1, not $2 (124: it ran on)"
+    [ "$(wc -l <"$4")" -eq 1 ] || fail "$3: not one line: $(head -3 "$4")"
+    grep -q -- "$3" "$4" || fail "expected '$3', got: $(cat "$4")"
+}
+timeout 120 "$HEADLESS" --dump endless.jsonl </dev/null >/dev/null 2>endless.err
+one_line $? 2 "a dump needs an end: give --frames N, or an input whose last event is 'quit'" endless.err
+[ -e endless.jsonl ] && fail "a dump without an end was begun"
+# The credits wait for Esc: a replay that ends there does not end the program.
+timeout 120 "$HEADLESS" --input "$REPLAYS/win.txt" --dump endless.jsonl >/dev/null 2>endless.err
+one_line $? 2 "a dump needs an end" endless.err
+timeout 120 "$HEADLESS" --frames 100000000 --dump /dev/full 2>full.err
+one_line $? 1 "cannot write the dump '/dev/full': No space left on device" full.err
+printf '1 tap enter\n900 quit\n' | timeout 120 "$HEADLESS" --input - --draws --dump /dev/full 2>full.err
+one_line $? 1 "cannot write the dump '/dev/full': No space left on device" full.err
+
+# ---- replays that cannot be read: refused at once, saying why ----
+mkfifo fifo  # nothing writes to it
+mkdir folder
+for case in "fifo|it is empty" "/dev/zero|it is a device, not a file" "folder|it is a folder" \
+            "missing.txt|it does not exist"; do
+    file=${case%%|*}
+    why=${case#*|}
+    timeout 60 "$HEADLESS" --verify "$file" >/dev/null 2>replay.err
+    one_line $? 2 "zavok-headless: cannot read the replay '$file': $why" replay.err
+    # The window's program refuses it the same way, before it opens a window.
+    timeout 60 "$ZAVOK" --replay "$file" >/dev/null 2>replay.err
+    one_line $? 2 "zavok: cannot read the replay '$file': $why" replay.err
+done
+# A file the player may not read (as root, every read is allowed: the check
+# runs as the user nobody, who may not even enter this folder).
+printf '# zavok replay 1\n' >locked.txt
+chmod 000 locked.txt
+as_player=()
+[ "$(id -u)" -eq 0 ] && as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+"${as_player[@]}" timeout 60 "$HEADLESS" --verify locked.txt >/dev/null 2>replay.err
+one_line $? 2 "zavok-headless: cannot read the replay 'locked.txt': permission denied" replay.err
+truncate -s 2G sparse.txt
+timeout 60 "$HEADLESS" --verify sparse.txt >/dev/null 2>replay.err
+one_line $? 2 "cannot read the replay 'sparse.txt': it is larger than 16 MiB" replay.err
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

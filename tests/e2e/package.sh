@@ -77,6 +77,23 @@ for p in zavok zavok-headless; do
     "$staged/lib/zavok/$p" --version | head -1 | grep -qx "$p [0-9.]*" || fail "the packaged $p does not give its version"
 done
 
+# ---- the licences: the code MIT, the art, music and sound CC BY 4.0, each text whole ----
+copyright=$staged/share/doc/zavok/copyright
+for name in Expat CC-BY-4.0 OFL-1.1 BSD-2-clause; do
+    [ "$(grep -c "^License: $name\$" "$copyright")" -ge 2 ] || fail "the copyright file has no $name files or no $name text"
+done
+grep -A2 -x 'Files: \*' "$copyright" | grep -qx 'License: Expat' || fail "the code is not under the Expat licence"
+grep -A2 -x 'Files: assets/\* assets-src/\*' "$copyright" | grep -qx 'License: CC-BY-4.0' ||
+    fail "the art, music and sound are not under CC BY 4.0"
+for text in ' Permission is hereby granted, free of charge' ' Creative Commons Attribution 4.0 International Public License' \
+            ' Section 8 -- Interpretation.' ' Creative Commons may be contacted at creativecommons.org.'; do
+    grep -qx -- "$text.*" "$copyright" || fail "the copyright file lacks '$text'"
+done
+grep -qi 'proprietary\|all rights reserved' "$copyright" && fail "the copyright file still reserves all rights"
+grep -q '<project_license>MIT AND CC-BY-4.0 AND OFL-1.1 AND BSD-2-Clause</project_license>' \
+    "$staged/share/metainfo/io.github.zavok.metainfo.xml" || fail "the metainfo does not name the licences"
+echo "licences: Expat, CC-BY-4.0, OFL-1.1 and BSD-2-clause, with their texts"
+
 # ---- the desktop entry and the AppStream data ----
 desktop-file-validate "$staged/share/applications/zavok.desktop" || fail "desktop-file-validate"
 appstreamcli validate --pedantic --no-net "$staged/share/metainfo/io.github.zavok.metainfo.xml" >"$work/as" 2>&1 ||

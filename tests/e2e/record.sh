@@ -75,7 +75,9 @@ mkdir "$work/verify"
 (cd "$work/verify" && "$headless" --verify "$rec" --dump dump.jsonl) >"$work/verify/out" 2>"$work/verify/err"
 status=$?
 [ "$status" -eq 0 ] || fail "--verify ended with $status: $(cat "$work/verify/err")"
-verified=$(cat "$work/verify/out")
+verified=$(head -n 1 "$work/verify/out")
+[ "$(sed -n '2,$p' "$work/verify/out")" = "the best score 0 of the header is the player's claim, not checked: a replay proves that its inputs give this game, not who played it" ] ||
+    fail "after its summary, --verify said: $(sed -n '2,$p' "$work/verify/out")"
 echo "$verified"
 [[ "$verified" =~ ^verified:\ frames\ ([0-9]+)\ screen\ exit\ score\ [0-9]+\ lives\ [0-9-]+\ levelFrame\ [0-9]+\ hash\ [0-9a-f]{16}$ ]] ||
     fail "unexpected report: $verified"
@@ -103,6 +105,10 @@ xdotool key Escape
 finish $(( frames / 30 + 10 ))
 [ "$status" -eq 0 ] || fail "the window replay ended with status $status: $(cat "$work/replay/err")"
 [ -s "$work/replay/err" ] && fail "the window replay complained: $(cat "$work/replay/err")"
+# It says what it cannot prove: the best score of its header (this game never
+# reached the credits).
+[ "$(cat "$work/replay/out")" = "the best score 0 of the header is the player's claim, not checked: a replay proves that its inputs give this game, not who played it" ] ||
+    fail "the window replay said: $(cat "$work/replay/out")"
 cmp -s "$work/replay/Scores.dat" "$work/best-before" || fail "the window replay changed the best-score file"
 [ "$(LC_ALL=C ls "$work/replay")" = "$(printf 'Scores.dat\nerr\nout')" ] || fail "the window replay left files: $(ls "$work/replay")"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Verifies golden replays with the WebAssembly zavok-headless under node: each
-# must print exactly the line the desktop prints for it
+# must print exactly the lines the desktop prints for it
 # (tests/replays/expected.txt). Fails when the program is missing.
 #   verify-replays.sh [PROGRAM.js [REPLAY...]]
 # Without arguments: build-web/zavok-headless.js and every golden replay.
@@ -21,7 +21,8 @@ program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
 passed=0 failed=0
 for replay in "${replays[@]}"; do
   name=$(basename "$replay")
-  want=$(grep -F "$name verified:" "$root/tests/replays/expected.txt" | sed "s/^$name //" || true)
+  # Its summary line and the notes after it, each line under its file's name.
+  want=$(grep -F "$name " "$root/tests/replays/expected.txt" | grep -v '^#' | sed "s/^$name //" || true)
   # The game keeps its best score in the working folder: a fresh one each.
   dir=$(mktemp -d)
   status=0

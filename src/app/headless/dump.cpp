@@ -1,5 +1,6 @@
 #include "app/headless/dump.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -88,7 +89,8 @@ DumpWriter::DumpWriter(std::FILE* out) : out_(out), buf_(new char[kSize]), p_(bu
 
 void DumpWriter::Spill(char* p) {
     const auto n = static_cast<std::size_t>(p - buf_.get());
-    if (n && !failed_ && std::fwrite(buf_.get(), 1, n, out_) != n) failed_ = true;
+    errno = 0;
+    if (n && !failed_ && std::fwrite(buf_.get(), 1, n, out_) != n) Fail();
     p_ = buf_.get();
 }
 
@@ -164,7 +166,8 @@ void DumpWriter::Exit(std::int64_t frame, int status) {
 
 bool DumpWriter::Flush() {
     Spill(p_);
-    if (!failed_ && std::fflush(out_) != 0) failed_ = true;
+    errno = 0;
+    if (!failed_ && std::fflush(out_) != 0) Fail();
     return !failed_;
 }
 

@@ -3,6 +3,7 @@
 // ends. Written straight into one raw buffer (a whole level with its drawing
 // is some hundreds of megabytes of text), handed to the file when full.
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,10 @@ public:
     void Exit(std::int64_t frame, int status);
     // False when the output could not be written.
     bool Flush();
+    // Whether a write has failed (the buffer is handed to the file when
+    // full, so this shows within a frame or two), and the system's error.
+    bool Failed() const { return failed_; }
+    int Error() const { return error_; }
 
     // Makes room for `n` more bytes at `p`, handing what is written to the
     // file first if needed; returns where to go on writing.
@@ -38,11 +43,16 @@ private:
     static constexpr std::size_t kSize = 1 << 17;
     char* MoreRoom(char* p, std::size_t n);
     void Spill(char* p);
+    void Fail() {
+        failed_ = true;
+        error_ = errno ? errno : EIO;
+    }
     std::FILE* out_;
     std::unique_ptr<char[]> buf_;
     std::size_t size_ = kSize;
     char* p_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 }  // namespace zavok

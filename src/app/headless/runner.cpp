@@ -1,7 +1,9 @@
 #include "app/headless/runner.h"
 
-#include <optional>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -90,6 +92,10 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
         error = "--verify takes the seed from the replay: it cannot be given with --seed";
         return false;
     }
+    if (out.verify && out.frames) {
+        error = "--verify checks the whole replay: it cannot be given with --frames";
+        return false;
+    }
     return true;
 }
 
@@ -102,8 +108,8 @@ int LoadScript(const HeadlessOptions& opt, InputScript& script) {
     if (opt.verify) return LoadWholeReplay(*opt.verify, kProgram, ZAVOK_VERSION, script);
     if (!opt.input) return 0;
     std::string text, error;
-    if (!ReadWholeFile(*opt.input, text, error)) {
-        std::fprintf(stderr, "%s: %s the input '%s'\n", kProgram, error.c_str(), opt.input->c_str());
+    if (!ReadWholeFile(*opt.input, kMaxReadBytes, text, error)) {
+        std::fprintf(stderr, "%s: cannot read the input '%s': %s\n", kProgram, opt.input->c_str(), error.c_str());
         return 2;
     }
     if (!ParseInputScript(text, script, error)) {
@@ -111,6 +117,13 @@ int LoadScript(const HeadlessOptions& opt, InputScript& script) {
         return 2;
     }
     return 0;
+}
+
+// Whether the run has an end known before it starts: a dump without one
+// would grow until the disk is full. --verify ends with its replay's last
+// line, a close request ends the program on every screen.
+bool Bounded(const HeadlessOptions& opt, const InputScript& script) {
+    return opt.frames || opt.verify || (!script.events.empty() && script.events.back().kind == ScriptEvent::Quit);
 }
 
 struct RunEnd {
@@ -121,7 +134,7 @@ struct RunEnd {
 
 // The frames, from the script's input, each dumped if asked for.
 RunEnd RunFrames(const HeadlessOptions& opt, const InputScript& script, Game& game, HeadlessPlatform& platform,
-                 DumpWriter* dump) {
+                 DumpWriter* dump, ReplayWitness& witness) {
     RunEnd end;
     std::size_t next = 0;
     std::int64_t& frame = end.frames;
@@ -135,7 +148,9 @@ RunEnd RunFrames(const HeadlessOptions& opt, const InputScript& script, Game& ga
         const Screen running = game.flow.screen;
         end.ended = !game.Step(platform.TakeInput());
         if (dump && frame >= opt.from) dump->Frame(frame, ScreenName(running), game, platform, opt.draws);
+        if (dump && dump->Failed()) return end;  // said by the caller
         platform.TakeFrame();
+        witness.AfterFrame(frame, game);
         if (!HashMatches(script, frame, game, error)) {
             std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
             end.outOfStep = true;
@@ -157,9 +172,10 @@ RunEnd RunFrames(const HeadlessOptions& opt, const InputScript& script, Game& ga
 bool OpenDump(const HeadlessOptions& opt, std::FILE*& file) {
     file = nullptr;
     if (!opt.dump) return true;
+    errno = 0;
     file = *opt.dump == "-" ? stdout : std::fopen(opt.dump->c_str(), "wb");
     if (file) return true;
-    std::fprintf(stderr, "%s: cannot write the dump '%s'\n", kProgram, opt.dump->c_str());
+    std::fprintf(stderr, "%s: cannot write the dump '%s': %s\n", kProgram, opt.dump->c_str(), std::strerror(errno));
     return false;
 }
 
@@ -182,7 +198,8 @@ int Play(const HeadlessOptions& opt, const InputScript& script, std::FILE* dumpF
     }
     std::optional<DumpWriter> dump;
     if (dumpFile) dump.emplace(dumpFile);
-    const RunEnd end = RunFrames(opt, script, game, platform, dump ? &*dump : nullptr);
+    ReplayWitness witness;
+    const RunEnd end = RunFrames(opt, script, game, platform, dump ? &*dump : nullptr, witness);
     int status = 0;
     if (end.ended) {
         status = opt.verify ? 0 : game.flow.exitStatus;
@@ -190,13 +207,15 @@ int Play(const HeadlessOptions& opt, const InputScript& script, std::FILE* dumpF
     }
     if (end.outOfStep) status = 3;
     if (dump && !dump->Flush()) {
-        std::fprintf(stderr, "%s: cannot write the dump '%s'\n", kProgram, opt.dump->c_str());
-        status = 1;
+        // The first failed write ends the run, with the system's reason.
+        std::fprintf(stderr, "%s: cannot write the dump '%s': %s\n", kProgram, opt.dump->c_str(),
+                     std::strerror(dump->Error()));
+        return 1;
     }
     if (opt.verify && status == 0) {
-        std::printf("verified: frames %lld screen %s score %d lives %d levelFrame %d hash %s\n",
+        std::printf("verified: frames %lld screen %s score %d lives %d levelFrame %d hash %s\n%s",
                     static_cast<long long>(end.frames), ScreenName(game.flow.screen), game.run.score, game.run.lives,
-                    game.run.levelFrame, HashText(game.StateHash()).c_str());
+                    game.run.levelFrame, HashText(game.StateHash()).c_str(), witness.Notes(script.best).c_str());
         if (std::fflush(stdout) != 0) status = 1;
     }
     return status;
@@ -212,12 +231,21 @@ int RunHeadless(int argc, char** argv) {
     if (opt.version) return PrintInfo(kProgram, VersionText(kProgram, ZAVOK_VERSION));
     InputScript script;
     if (const int status = LoadScript(opt, script)) return status;
+    if (opt.dump && !Bounded(opt, script)) {
+        std::fprintf(stderr,
+                     "%s: a dump needs an end: give --frames N, or an input whose last event is 'quit'\n", kProgram);
+        return 2;
+    }
     std::FILE* dumpFile = nullptr;
     if (!OpenDump(opt, dumpFile)) return 2;
     int status = Play(opt, script, dumpFile);
-    if (dumpFile && dumpFile != stdout && std::fclose(dumpFile) != 0 && status == 0) {
-        std::fprintf(stderr, "%s: cannot write the dump '%s'\n", kProgram, opt.dump->c_str());
-        status = 1;
+    if (dumpFile && dumpFile != stdout) {
+        errno = 0;
+        if (std::fclose(dumpFile) != 0 && status != 1) {
+            std::fprintf(stderr, "%s: cannot write the dump '%s': %s\n", kProgram, opt.dump->c_str(),
+                         std::strerror(errno));
+            status = 1;
+        }
     }
     return status;
 }

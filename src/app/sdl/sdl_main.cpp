@@ -233,6 +233,8 @@ int PlayGame(const SdlOptions& options, int displayDepth, SdlPlatform& platform,
     if (options.verbose) Complain("renderer: " + platform.RendererReason());
     int status = RunFrames(game, platform, d);
     if (d.recording && !d.recording->Finish(game) && status == 0) status = 1;
+    // What the replay played so far shows, and what it cannot.
+    if (d.replay && status != 3 && PrintInfo("zavok", d.replay->Notes()) != 0 && status == 0) status = 1;
     return status;
 }
 
