@@ -225,12 +225,11 @@ async function stalledOpens() {
 // once the storage works again.
 async function failingWrites() {
   const base = 1000;
-  const setter = await openPage('setter');
-  await starts(setter);
-  await plant(setter, {kind: 'fileEntry', bytes: le(base)});
-  await setter.close();
-
   for (const shim of ['refusedWrites', 'abortedWrites']) {
+    const setter = await openPage('setter');
+    await starts(setter);
+    await plant(setter, {kind: 'fileEntry', bytes: le(base)});
+    await setter.close();
     const page = await openPage(shim, [shim]);
     if (!check(await starts(page), `${shim}: the page starts`)) continue;
     await record(page);

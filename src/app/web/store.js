@@ -137,7 +137,10 @@ Module['zavokStore'] = (function () {
           throw e;
         }
         tx.oncomplete = function () { ok(outcome); };
-        tx.onabort = function () { no(new Error('the browser\'s storage refused it (' + reason(tx.error) + ')')); };
+        tx.onabort = function () {
+          no(new Error(tx.error ? 'the browser\'s storage refused it (' + reason(tx.error) + ')'
+            : 'the browser\'s storage gave it up'));
+        };
         work(tx.objectStore(objectsName), function (v) { outcome = v; });
       }, function () {
         try {
