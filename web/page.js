@@ -15,6 +15,7 @@
   const overlay = document.getElementById('overlay');
   const message = document.getElementById('message');
   const steady = document.getElementById('steady');
+  const storeLine = document.getElementById('store');
   const query = new URLSearchParams(window.location.search);
 
   // The largest whole factor of device pixels that fits, at least 1 (a
@@ -54,6 +55,22 @@
     },
   };
   window.zavokPage = page;
+
+  // What the browser's store tells: a failure or a repair shows as a line
+  // at the foot of the page; a failure's line goes once the store works
+  // again.
+  let storeFailing = false;
+  function onStore(what, line) {
+    if (line) {
+      storeLine.textContent = line;
+      storeLine.hidden = false;
+      storeFailing = what === 'failed';
+    } else if (storeFailing && (what === 'kept' || what === 'refreshed')) {
+      storeLine.hidden = true;
+      storeFailing = false;
+    }
+  }
+
   window.addEventListener('resize', fit);
   fit();
 
@@ -151,6 +168,8 @@
     canvas: canvas,
     arguments: args,
     preRun: [function () {
+      Module.zavokStore.listen(onStore);
+    }, function () {
       const replay = query.get('replay');
       if (!replay) return;
       // The replay is fetched before the game starts.

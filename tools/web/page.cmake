@@ -37,7 +37,7 @@ file(CONFIGURE OUTPUT "${_rsp}" CONTENT "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$au
 set(_store "${CMAKE_SOURCE_DIR}/src/app/web/store.js")
 target_link_options(zavok-page PRIVATE "@${_rsp}"
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
-  -lidbfs.js "--pre-js=${_store}"
+  "--pre-js=${_store}"
   "-sEXPORTED_RUNTIME_METHODS=[UTF8ToString,FS,addRunDependency,removeRunDependency]")
 set_property(TARGET zavok-page APPEND PROPERTY LINK_DEPENDS "${_store}" "${_rsp}")
 
@@ -55,3 +55,8 @@ add_custom_target(zavok-site ALL DEPENDS zavok-page ${_page})
 # (the intro's seconds, the keys held) would be the other tests' business.
 add_test(NAME web_browser COMMAND bash "${CMAKE_SOURCE_DIR}/tools/web/browser-test.sh" "${ZAVOK_SITE}")
 set_tests_properties(web_browser PROPERTIES LABELS web TIMEOUT 900 RUN_SERIAL TRUE)
+
+# The best score when the browser's storage stalls, fails or holds a damaged
+# entry, and two tabs without the Web Locks API.
+add_test(NAME web_store COMMAND bash "${CMAKE_SOURCE_DIR}/tools/web/store-test.sh" "${ZAVOK_SITE}")
+set_tests_properties(web_store PROPERTIES LABELS web TIMEOUT 900 RUN_SERIAL TRUE)

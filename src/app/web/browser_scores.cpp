@@ -5,7 +5,7 @@
 namespace zavok {
 
 // The file in the page's memory is this tab's copy only: the store compares
-// the record with what IndexedDB holds now, under a lock all tabs share.
+// the record with what IndexedDB holds now, in one transaction.
 EM_JS(void, KeepInBrowser, (int score), { Module.zavokStore.keep(score); });
 
 ScoreSaving BrowserScores::Offer(std::int32_t score) {
