@@ -58,15 +58,21 @@ Settlement SaveRecord(BestScoreStore& store, std::int32_t score, std::int32_t ol
     return ReadBack(store, old, std::move(message));
 }
 
-Settlement SettleNow(BestScoreStore& store, std::int32_t score) {
+Settlement FirstLook(BestScoreStore& store, bool& readable) {
     const ScoreReading first = store.Read();
-    if (first.kind == ScoreReading::Unreadable) {
-        // Somebody's record may be in there: it is neither counted nor
-        // replaced. This game shows 0 and leaves the file as it is.
-        return {0, "cannot read the best score in " + store.Name() + ": " + first.why + "; it is left as it is"};
-    }
-    if (score > first.value) return SaveRecord(store, score, first.value);
-    return ReadBack(store, first.value, {});
+    readable = first.kind != ScoreReading::Unreadable;
+    // Somebody's record may be in there: it is neither counted nor
+    // replaced. This game shows 0 and leaves the file as it is.
+    if (!readable) return {0, "cannot read the best score in " + store.Name() + ": " + first.why + "; it is left as it is"};
+    return {first.value, {}};
+}
+
+Settlement SettleNow(BestScoreStore& store, std::int32_t score) {
+    bool readable = false;
+    const Settlement first = FirstLook(store, readable);
+    if (!readable) return first;
+    if (score > first.best) return SaveRecord(store, score, first.best);
+    return ReadBack(store, first.best, {});
 }
 
 std::int32_t BestScoreStore::Settle(std::int32_t score) {

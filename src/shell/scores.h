@@ -66,6 +66,9 @@ struct Settlement {
 // greater, and reads the best score back: after a record it is the new
 // score, or a higher one that another game saved meanwhile.
 Settlement SettleNow(BestScoreStore& store, std::int32_t score);
+// Its first look, which never waits: the best score stored now, or 0 with
+// the message when it cannot be read (`readable` false; nothing more is done).
+Settlement FirstLook(BestScoreStore& store, bool& readable);
 // Its second half, once `score` was found greater than `old`: the offer and
 // the reading back.
 Settlement SaveRecord(BestScoreStore& store, std::int32_t score, std::int32_t old);

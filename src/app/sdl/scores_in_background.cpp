@@ -16,18 +16,18 @@ ScoresInBackground::~ScoresInBackground() {
 }
 
 std::int32_t ScoresInBackground::Settle(std::int32_t score) {
-    // The reading is quick and never waits: it decides what GAME OVER shows
-    // first, as the whole settling at once would when the save goes well.
-    const ScoreReading first = store_.Read();
+    // The first look is quick and never waits: it decides what GAME OVER
+    // shows first, as the whole settling at once would when the save goes well.
+    bool readable = false;
+    const Settlement first = FirstLook(store_, readable);
     const std::lock_guard<std::mutex> hold(mutex_);
     ++settling_;
     settled_.reset();
-    if (first.kind == ScoreReading::Unreadable || score <= first.value) {
-        const Settlement s = SettleNow(store_, score);
-        if (!s.message.empty()) std::fprintf(stderr, "zavok: %s\n", s.message.c_str());
-        return s.best;
+    if (!readable || score <= first.best) {
+        if (!first.message.empty()) std::fprintf(stderr, "zavok: %s\n", first.message.c_str());
+        return first.best;
     }
-    jobs_.push_back({settling_, score, first.value, score});
+    jobs_.push_back({settling_, score, first.best, score});
     wake_.notify_all();
     return score;
 }
