@@ -181,7 +181,7 @@ TEST(BestScoreFaults, ACrashBeforeTheRenameLeavesTheOldScoreWhole) {
     if (child == 0) {
         // As the game's replacement does it: the new bytes, flushed to disk
         // under a temporary name ... and the power goes.
-        const int fd = open("Scores.dat.k3Jq9ZpX0aLm", O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const int fd = open("Scores.dat.zavok-new.k3Jq9ZpX0aLm", O_WRONLY | O_CREAT | O_EXCL, 0644);
         const Bytes b = LittleEndian(5000);
         if (fd < 0 || write(fd, b.data(), 4) != 4 || fsync(fd) != 0) _exit(3);
         raise(SIGKILL);
@@ -201,12 +201,12 @@ TEST(BestScoreFaults, ACrashBeforeTheRenameLeavesTheOldScoreWhole) {
         EXPECT_EQ(run.scores.offers, 0);
         run.ToTitle();
     }
-    EXPECT_TRUE(fs::exists("Scores.dat.k3Jq9ZpX0aLm"));
+    EXPECT_TRUE(fs::exists("Scores.dat.zavok-new.k3Jq9ZpX0aLm"));
     PlayedGame run;
     run.ToGameOver(6000);
     EXPECT_EQ(run.g.run.bestScore, 6000);
     EXPECT_EQ(ReadBytes("Scores.dat"), LittleEndian(6000));
-    EXPECT_FALSE(fs::exists("Scores.dat.k3Jq9ZpX0aLm")) << "the leftover is cleared under the lock";
+    EXPECT_FALSE(fs::exists("Scores.dat.zavok-new.k3Jq9ZpX0aLm")) << "the leftover is cleared under the lock";
 }
 
 // A score whose low 16 bits are made from its high 16: a file pieced

@@ -3,8 +3,10 @@
 // from the title to GAME OVER and back to the title, as a player would. A
 // planted link, a rival game in the same folder (held back by this test
 // holding the lock), a file the player may not read or write (as an
-// unprivileged user), a device, a FIFO and a huge sparse file.
+// unprivileged user), a device, a FIFO and a huge sparse file; a slow disk
+// under many games at once; a folder shared by two players.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -22,12 +24,28 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/headless/headless.h"
 #include "shell/game.h"
+#include "shell/scores.h"
+
+// A slow disk, for the games of this test that ask for one: every fsync takes
+// this much longer. (Defined here, it stands in for the C library's for the
+// whole test program; the delay is 0 but in a child game that sets it.)
+namespace {
+int fsyncDelayMs = 0;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    if (fsyncDelayMs > 0) usleep(static_cast<useconds_t>(fsyncDelayMs) * 1000);
+    return real(fd);
+}
 
 namespace zavok {
 namespace {
@@ -104,7 +122,14 @@ struct Player {
     std::int32_t score = 0;
     bool unprivileged = false;  // as user 65534 when run by root
     mode_t umask = 022;
+    uid_t user = 0;         // as this user, a member of kPlayersGroup (needs root)
+    int fsyncDelayMs = 0;   // a slow disk
 };
+
+// Two players who share a folder through their group. Made up for the test:
+// root may become any user, whether the system knows the number or not.
+constexpr uid_t kPlayerA = 64101, kPlayerB = 64102;
+constexpr gid_t kPlayersGroup = 64100;
 
 struct Outcome {
     bool finished = false;  // reached GAME OVER and the title, and ended
@@ -137,6 +162,18 @@ void CloseInheritedFiles(int keep) {
     const char ready = 'r';
     if (write(reportFd, &ready, 1) != 1) _exit(8);
     umask(p.umask);
+    fsyncDelayMs = p.fsyncDelayMs;
+    if (p.user != 0) {
+        const gid_t groups[] = {kPlayersGroup};
+        if (getuid() != 0) {
+            std::fprintf(stderr, "only root can play as two different users; this test runs as user %u", getuid());
+            _exit(77);
+        }
+        if (setgroups(1, groups) != 0 || setgid(p.user) != 0 || setuid(p.user) != 0) {
+            std::fprintf(stderr, "cannot become user %u: %s", p.user, std::strerror(errno));
+            _exit(77);
+        }
+    }
     if (p.unprivileged && getuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 || getuid() != kNobody)) {
         std::fprintf(stderr, "cannot become user %u: %s", kNobody, std::strerror(errno));
@@ -438,8 +475,8 @@ TEST_F(ScoreFolder, TwoGamesLetGoTogetherKeepTheHigherRecord) {
 }
 
 // A program that keeps the lock (anyone who may read the lock file can)
-// holds GAME OVER up for a moment only: the record is not saved, and the
-// game says so.
+// and does nothing with it costs the record after a few seconds, not the
+// game, and the game says so without blaming anyone.
 TEST_F(ScoreFolder, ALockNeverLetGoOfCostsTheRecordNotTheGame) {
     WriteBytes("Scores.dat", LittleEndian(1000));
     const int lock = open(kLockFile, O_RDONLY | O_CREAT, 0644);
@@ -452,6 +489,234 @@ TEST_F(ScoreFolder, ALockNeverLetGoOfCostsTheRecordNotTheGame) {
     EXPECT_EQ(Contents("Scores.dat"), LittleEndian(1000));
     EXPECT_EQ(Lines(o.err), 1) << o.err;
     EXPECT_NE(o.err.find("could not save the best score to Scores.dat"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("with no save going on"), std::string::npos) << o.err;
+}
+
+// ---- a slow disk ----
+
+// Holds the lock as a game saving on a slow disk does: now and then it gets
+// a step further and raises the count in the lock file.
+class SlowSaver {
+public:
+    SlowSaver() : fd_(open(kLockFile, O_RDWR | O_CREAT, 0644)) {}
+    ~SlowSaver() { LetGo(); }
+    bool Holds() { return fd_ >= 0 && flock(fd_, LOCK_EX) == 0; }
+    void Step() {
+        std::uint8_t count[8] = {};
+        if (pread(fd_, count, sizeof count, 0) < 0) return;
+        ++count[0];
+        if (pwrite(fd_, count, sizeof count, 0) != static_cast<ssize_t>(sizeof count)) ADD_FAILURE() << "no step";
+    }
+    void LetGo() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// While the holder gets on, the game waits for it, longer than a holder
+// that does nothing is waited for, and then saves its record.
+TEST_F(ScoreFolder, AGameWaitsForAHolderThatGetsOn) {
+    WriteBytes("Scores.dat", LittleEndian(1000));
+    SlowSaver other;
+    ASSERT_TRUE(other.Holds());
+    ChildGame game({5400});
+    ASSERT_TRUE(game.WaitsForTheLock());
+    // Half as long again as a holder that does nothing is waited for, a
+    // step every 0.5 s.
+    const int steps = 3 * ScoreFile::kLockStallMs / 2 / 500;
+    for (int i = 0; i < steps && game.Running(); ++i) {
+        other.Step();
+        usleep(500'000);
+    }
+    EXPECT_TRUE(game.Running()) << "gave up waiting while the holder was getting on";
+    other.LetGo();
+    const Outcome o = game.Finish();
+    ASSERT_TRUE(o.finished) << o.err;
+    EXPECT_EQ(Contents("Scores.dat"), LittleEndian(5400));
+    EXPECT_EQ(o.shown, 5400);
+    EXPECT_EQ(o.err, "");
+}
+
+// True once a game has written its record beside the file (it holds the
+// lock and syncs); waits a minute at most.
+bool ARecordIsBeingWritten() {
+    for (int waited = 0; waited < 60000; waited += 5) {
+        for (const std::string& name : Names("."))
+            if (name.rfind("Scores.dat.", 0) == 0 && name != kLockFile) return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+// Each fsync 1.1 s slower: the lower game saves first, which takes it over
+// two seconds; the higher game waits for it and then saves its own.
+TEST_F(ScoreFolder, OnASlowDiskTheHigherOfTwoGamesSavingOneAfterTheOtherIsKept) {
+    WriteBytes("Scores.dat", LittleEndian(1000));
+    ChildGame low({3900, false, 022, 0, 1100});
+    ASSERT_TRUE(ARecordIsBeingWritten());
+    ChildGame high({4700, false, 022, 0, 1100});
+    const Outcome h = high.Finish(), l = low.Finish();
+    ASSERT_TRUE(h.finished && l.finished) << h.err << l.err;
+    EXPECT_EQ(Contents("Scores.dat"), LittleEndian(4700));
+    EXPECT_EQ(h.shown, 4700);
+    EXPECT_GE(l.shown, 3900);
+    EXPECT_EQ(h.err + l.err, "") << "nothing failed";
+    EXPECT_EQ(Names("."), (std::vector<std::string>{"Scores.dat", kLockFile}));
+}
+
+// Twenty games on a slow disk (each fsync 0.6 s slower) let go at the lock
+// together, round after round: the highest record is always kept, every
+// game shows at least its own score and at most the highest, nothing is
+// reported as failed and nothing is left beside the file.
+TEST_F(ScoreFolder, OnASlowDiskTwentyGamesAtOnceKeepTheHighestRecord) {
+    Random rng;
+    rng.Seed(24);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        WriteBytes("Scores.dat", LittleEndian(1000));
+        const int lock = open(kLockFile, O_RDONLY | O_CREAT, 0644);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        std::vector<std::int32_t> scores;
+        std::vector<std::unique_ptr<ChildGame>> games;
+        for (int i = 0; i < 20; ++i) {
+            scores.push_back(2000 + 10 * i + rng.Int(0, 9));
+            games.push_back(std::make_unique<ChildGame>(Player{scores.back(), false, 022, 0, 600}));
+        }
+        for (auto& g : games) ASSERT_TRUE(g->WaitsForTheLock());
+        flock(lock, LOCK_UN);
+        close(lock);
+        const std::int32_t highest = *std::max_element(scores.begin(), scores.end());
+        std::string errors;
+        for (std::size_t i = 0; i < games.size(); ++i) {
+            const Outcome o = games[i]->Finish();
+            ASSERT_TRUE(o.finished) << o.err;
+            EXPECT_GE(o.shown, scores[i]);
+            EXPECT_LE(o.shown, highest);
+            errors += o.err;
+        }
+        EXPECT_EQ(Contents("Scores.dat"), LittleEndian(highest));
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(Names("."), (std::vector<std::string>{"Scores.dat", kLockFile}));
+    }
+}
+
+// ---- the sweep of leftovers ----
+
+// A game killed between writing its record and renaming it leaves a file
+// under the game's temporary name, which the next save clears. Files of the
+// player's own beside the record are never taken for one, whatever their
+// name; nor is a link, a folder or a longer file under the game's own name.
+TEST_F(ScoreFolder, TheSweepOfLeftoversTakesNothingOfThePlayers) {
+    WriteBytes("Scores.dat", LittleEndian(1000));
+    const std::string ours = "Scores.dat.zavok-new.k3Jq9ZpX0aLm";
+    WriteBytes(ours, LittleEndian(5000));
+    const std::vector<std::string> players = {
+        "Scores.dat.202501011200",  // a backup, dated
+        "Scores.dat.backup123456", "Scores.dat.bak", "Scores.dat.tmp", "Scores.dat.zavok-new.longer123456",
+        "Scores.dat.zavok-new.ABCDEFGHIJKL",  // the game's name, but longer than a score
+    };
+    for (const std::string& name : players) WriteBytes(name, {'m', 'i', 'n', 'e', ' ', 'a', 'l', 'l'});
+    fs::create_symlink("Scores.dat", "Scores.dat.zavok-new.aLinkToTheRec");
+    fs::create_directory("Scores.dat.zavok-new.AFolder12345");
+    const Outcome o = PlayGame({5400});
+    ASSERT_TRUE(o.finished) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(Contents("Scores.dat"), LittleEndian(5400));
+    EXPECT_FALSE(fs::exists(ours)) << "the game's own leftover is cleared";
+    for (const std::string& name : players) EXPECT_EQ(Contents(name), (Bytes{'m', 'i', 'n', 'e', ' ', 'a', 'l', 'l'})) << name;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("Scores.dat.zavok-new.aLinkToTheRec")));
+    EXPECT_TRUE(fs::is_directory("Scores.dat.zavok-new.AFolder12345"));
+}
+
+// ---- a folder shared by two players ----
+
+struct Turn {
+    uid_t player;
+    mode_t umask;
+    std::int32_t score;
+    std::int32_t shown;
+    const char* says;  // on stderr; nullptr: nothing
+};
+
+// Two players, each in their own process as their own user: a folder of
+// their group with the set-group-ID bit (or a player's own folder), turns
+// played one after the other. In the shared folder the record and its lock
+// are the group's whatever either umask; a player's own umask never locks
+// the player out; a record its owner made read-only stays as it is.
+TEST_F(ScoreFolder, AFolderSharedByTwoPlayersKeepsEitherPlayersRecord) {
+    struct Case {
+        const char* what;
+        bool shared;  // the group's folder, 02770; else player A's own, 0755
+        std::function<void()> before;  // what lies in the folder at first
+        std::vector<Turn> turns;
+        std::int32_t kept;
+        mode_t recordMode;  // 0: not checked
+    } cases[] = {
+        {"umask 022", true, nullptr,
+         {{kPlayerA, 022, 3000, 3000, nullptr}, {kPlayerB, 022, 5000, 5000, nullptr},
+          {kPlayerA, 022, 7000, 7000, nullptr}},
+         7000, 0664},
+        {"umask 077", true, nullptr,
+         {{kPlayerA, 077, 3000, 3000, nullptr}, {kPlayerB, 077, 5000, 5000, nullptr},
+          {kPlayerA, 077, 7000, 7000, nullptr}},
+         7000, 0660},
+        {"umask 0222", true, nullptr,
+         {{kPlayerA, 0222, 1000, 1000, nullptr}, {kPlayerA, 0222, 2000, 2000, nullptr},
+          {kPlayerB, 0222, 3000, 3000, nullptr}},
+         3000, 0664},
+        {"umask 0222 in the player's own folder", false, nullptr,
+         {{kPlayerA, 0222, 1000, 1000, nullptr}, {kPlayerA, 0222, 2000, 2000, nullptr}}, 2000, 0644},
+        {"a record made before, 0644", true, [] {
+             WriteBytes("Scores.dat", LittleEndian(3000));
+             ASSERT_EQ(chown("Scores.dat", kPlayerA, kPlayersGroup), 0);
+             ASSERT_EQ(chmod("Scores.dat", 0644), 0);
+         },
+         {{kPlayerB, 022, 5000, 5000, nullptr}}, 5000, 0664},
+        {"a record its owner made read-only", true, [] {
+             WriteBytes("Scores.dat", LittleEndian(3000));
+             ASSERT_EQ(chown("Scores.dat", kPlayerA, kPlayersGroup), 0);
+             ASSERT_EQ(chmod("Scores.dat", 0444), 0);
+         },
+         {{kPlayerB, 022, 5000, 3000, "it is read-only"}, {kPlayerA, 022, 6000, 3000, "it is read-only"}}, 3000,
+         0444},
+    };
+    if (getuid() != 0)
+        GTEST_SKIP() << "two players are needed, and only root can play as two different users; this test runs as user "
+                     << getuid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        ASSERT_EQ(chown(".", c.shared ? 0 : kPlayerA, c.shared ? kPlayersGroup : kPlayerA), 0);
+        ASSERT_EQ(chmod(".", c.shared ? 02770 : 0755), 0);
+        if (c.before) c.before();
+        for (const Turn& t : c.turns) {
+            SCOPED_TRACE(std::to_string(t.player) + " plays " + std::to_string(t.score));
+            const Outcome o = PlayGame({t.score, false, t.umask, t.player});
+            if (!o.skipped.empty()) GTEST_SKIP() << "two players are needed: " << o.skipped;
+            ASSERT_TRUE(o.finished) << o.err;
+            EXPECT_EQ(o.shown, t.shown);
+            if (t.says) {
+                EXPECT_EQ(Lines(o.err), 1) << o.err;
+                EXPECT_NE(o.err.find(t.says), std::string::npos) << o.err;
+            } else {
+                EXPECT_EQ(o.err, "");
+            }
+        }
+        EXPECT_EQ(Contents("Scores.dat"), LittleEndian(c.kept));
+        struct stat st {};
+        ASSERT_EQ(stat("Scores.dat", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.recordMode);
+        if (c.shared) {
+            EXPECT_EQ(st.st_gid, kPlayersGroup);
+            ASSERT_EQ(stat(kLockFile, &st), 0);
+            EXPECT_EQ(st.st_mode & 0660, 0660u) << "the lock is the group's";
+        }
+        EXPECT_EQ(Names("."), (std::vector<std::string>{"Scores.dat", kLockFile}));
+    }
 }
 
 }  // namespace

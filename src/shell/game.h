@@ -130,6 +130,7 @@ public:
     void ResetGame();
     void EmptyLists();  // enemies, shots, explosions, bullets, fruit, items
     void SettleBestScore();
+    void CatchUpBestScore();  // a save that ended after GAME OVER was entered
     void DrawBitmapText(const std::string& text, int x, int y, int step);
     void DrawHud();
     void DrawScanlines(float alpha);

@@ -31,6 +31,15 @@ public:
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            if (fd_ >= 0) close(fd_);
+            fd_ = o.fd_;
+            o.fd_ = -1;
+        }
+        return *this;
+    }
     int Get() const { return fd_; }
     bool Ok() const { return fd_ >= 0; }
     // Closes now: false when the close reports an error (a late write error).
@@ -101,9 +110,13 @@ Look LookAt(int dir) {
     return out;
 }
 
-// Twelve letters and digits for a temporary name: from the system's random
+// A new record is written under "Scores.dat.zavok-new." and twelve letters
+// and digits: a name that only the game makes, so that the sweep of what a
+// killed game left behind never takes a file of the player's own (a backup
+// "Scores.dat.202501011200"). The letters come from the system's random
 // source (the game's own generator is the game's and is not touched), or,
 // should that fail, from the process and the clock; O_EXCL makes any name safe.
+constexpr const char* kTempPrefix = "Scores.dat.zavok-new.";
 constexpr std::size_t kSuffixLength = 12;
 
 // Bytes from the system's random source, without waiting for it to fill.
@@ -134,12 +147,31 @@ std::string Suffix() {
     return s;
 }
 
+// A folder with the set-group-ID bit is shared by a group of players: its
+// files are to be read and written by the whole group.
+bool SharedFolder(int dir) {
+    struct stat st {};
+    return fstat(dir, &st) == 0 && (st.st_mode & S_ISGID) != 0;
+}
+
+// The permission bits a file of the game has whatever the umask: the
+// player's own reading and writing (a umask of 0222 must not make the
+// player's first record read-only to the player), and in a shared folder
+// the group's too (a umask of 077 must not lock the others out).
+mode_t Needed(bool shared) { return shared ? 0660 : 0600; }
+
+// A new file's bits: as the umask leaves them, with the needed ones put back.
+void GrantNeeded(int fd, mode_t needed) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && (st.st_mode & needed) != needed) fchmod(fd, (st.st_mode & 07777) | needed);
+}
+
 // A new file beside the score file under a name nobody had: never a link,
-// never someone else's file. Mode 0644 less the umask.
-int CreateUnique(int dir, std::string& name) {
+// never someone else's file.
+int CreateUnique(int dir, std::string& name, mode_t mode) {
     for (int attempt = 0; attempt < 64; ++attempt) {
-        name = std::string(ScoreFile::kFileName) + "." + Suffix();
-        const int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+        name = kTempPrefix + Suffix();
+        const int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -157,19 +189,67 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
     return true;
 }
 
+// The lock file, with the count of saving steps that the games holding it
+// raise: a game waiting for the lock sees by it that the holder is getting
+// on. The count is kept only in a file that is plainly the game's lock (a
+// regular file of one name, no longer than the count), and only when the
+// file may be written; a game that cannot raise it still locks.
+struct LockFile {
+    explicit LockFile(int f) : fd(f) {}
+    int fd;
+    std::uint64_t Count() const {
+        std::uint8_t b[8] = {};
+        if (pread(fd, b, sizeof b, 0) < 0) return 0;
+        std::uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = v << 8 | b[i];
+        return v;
+    }
+    void RaiseCount() const {
+        struct stat st {};
+        const int access = fcntl(fd, F_GETFL);
+        if (access < 0 || (access & O_ACCMODE) != O_RDWR || fstat(fd, &st) != 0 || st.st_nlink != 1 ||
+            st.st_size > 8)
+            return;
+        std::uint64_t v = Count() + 1;
+        std::uint8_t b[8];
+        for (std::uint8_t& byte : b) {
+            byte = static_cast<std::uint8_t>(v);
+            v >>= 8;
+        }
+        if (pwrite(fd, b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) return;  // the wait is then only shorter
+    }
+};
+
+// Why a record may not be replaced, or nothing. A record that its owner made
+// read-only is left alone; so is one this player may not write, unless the
+// folder is shared, where the record is the group's (a record made by
+// another player before records were made group-writable).
+std::string MayNotReplace(int dir, mode_t mode) {
+    if ((mode & S_IWUSR) == 0) return "it is read-only";
+    if (faccessat(dir, ScoreFile::kFileName, W_OK, AT_EACCESS) == 0) return {};
+    if (errno == EROFS) return "it is on a read-only file system";
+    if (errno == EACCES) return SharedFolder(dir) ? std::string() : "it is read-only";
+    return Because("cannot write it", errno);
+}
+
 // Writes the score under a fresh name, then renames it over the score file
 // and syncs the folder, so that at every moment the file is the old score
-// or the new one, whole. `keepMode`: the old file's permission bits.
-ScoreSaving Replace(int dir, std::int32_t score, const mode_t* keepMode) {
+// or the new one, whole. `keepMode`: the old file's permission bits. The
+// lock's count is raised after each step that may take long on a slow disk.
+ScoreSaving Replace(int dir, std::int32_t score, const mode_t* keepMode, const LockFile& lock) {
+    const bool shared = SharedFolder(dir);
     std::string tmp;
-    Fd f(CreateUnique(dir, tmp));
+    Fd f(CreateUnique(dir, tmp, shared ? 0664 : 0644));
     if (!f.Ok()) return Failed(Because("cannot create a file beside it", errno));
     const auto u = static_cast<std::uint32_t>(score);
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
                                    static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
-    if (keepMode) fchmod(f.Get(), *keepMode);  // at worst it stays 0644 less the umask
+    // At worst it stays as the umask made it.
+    if (keepMode) fchmod(f.Get(), *keepMode | Needed(shared));
+    else GrantNeeded(f.Get(), Needed(shared));
     bool ok = WriteAll(f.Get(), bytes, sizeof bytes) && fsync(f.Get()) == 0;
     int error = errno;
+    lock.RaiseCount();
     if (!f.Close() && ok) {
         ok = false;
         error = errno;
@@ -183,14 +263,30 @@ ScoreSaving Replace(int dir, std::int32_t score, const mode_t* keepMode) {
         unlinkat(dir, tmp.c_str(), 0);
         return Failed(Because("cannot put the new file in its place", e));
     }
+    lock.RaiseCount();
     // The rename has happened; a folder that cannot be synced only makes
     // it less sure to outlive a power cut, and nothing more can be done.
     fsync(dir);
+    lock.RaiseCount();
     return {false, true, {}};
 }
 
+// A leftover of the game's own: the game's temporary name, a plain file (not
+// a link, no other name), and no longer than the 4 bytes of a score.
+bool OurLeftover(int dir, const std::string& name) {
+    const std::size_t prefix = std::strlen(kTempPrefix);
+    if (name.size() != prefix + kSuffixLength || name.compare(0, prefix, kTempPrefix) != 0) return false;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        return false;
+    struct stat st {};
+    return fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+           st.st_size <= 4;
+}
+
 // Removes what a game killed between writing its record and renaming it
-// left behind. Only while the lock is held: then no game is writing one.
+// left behind, and nothing else. Only while the lock is held: then no game
+// is writing one.
 void RemoveStaleTemporaries(int dir) {
     const int copy = dup(dir);
     DIR* d = copy >= 0 ? fdopendir(copy) : nullptr;
@@ -198,32 +294,63 @@ void RemoveStaleTemporaries(int dir) {
         if (copy >= 0) close(copy);
         return;
     }
-    const std::string prefix = std::string(ScoreFile::kFileName) + ".";
     std::vector<std::string> stale;
-    while (const dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
-        if (std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
-            stale.push_back(name);
-    }
+    while (const dirent* e = readdir(d))
+        if (OurLeftover(dir, e->d_name)) stale.push_back(e->d_name);
     closedir(d);
     for (const std::string& name : stale) unlinkat(dir, name.c_str(), 0);
 }
 
-// Waits for the lock, as long as a game needs to save its record and no
-// longer: whoever holds it longer is not a game at GAME OVER. 0 when held,
-// EWOULDBLOCK after the wait, another error when the folder has no locks.
-int Lock(int fd) {
-    const std::int64_t deadline = NowMs() + ScoreFile::kLockWaitMs;
+// How the wait for the lock ended.
+enum class Locking : std::uint8_t { Held, Stalled, TooLong, NoLocks };
+
+// Waits for the lock. Games ahead in the queue may take long on a slow disk
+// (each of them syncs twice), but each raises the count in the lock file as
+// it gets on: the wait goes on while the count moves, up to a hard cap, and
+// ends when the holder shows no progress for a while (a program that keeps
+// the lock, a game that hangs).
+Locking Lock(const LockFile& lock) {
+    const std::int64_t start = NowMs();
+    std::int64_t moved = start;
+    std::uint64_t seen = lock.Count();
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (flock(lock.fd, LOCK_EX | LOCK_NB) == 0) return Locking::Held;
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return errno;
-        if (NowMs() >= deadline) return EWOULDBLOCK;
+        if (errno != EWOULDBLOCK) return Locking::NoLocks;
+        const std::int64_t now = NowMs();
+        if (const std::uint64_t count = lock.Count(); count != seen) {
+            seen = count;
+            moved = now;
+        }
+        if (now - moved >= ScoreFile::kLockStallMs) return Locking::Stalled;
+        if (now - start >= ScoreFile::kLockCapMs) return Locking::TooLong;
         const timespec pause{0, 5'000'000};
         nanosleep(&pause, nullptr);
     }
+}
+
+// Opens (or makes) the lock file: never through a link, never a special file.
+// Read and write when it may be, to raise the count; else only read, which
+// is enough to lock. Empty `why` when open.
+Fd OpenLock(int dir, std::string& why) {
+    const bool shared = SharedFolder(dir);
+    constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Fd fd(openat(dir, ScoreFile::kLockName, O_RDWR | kFlags, shared ? 0664 : 0644));
+    if (!fd.Ok() && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = Fd(openat(dir, ScoreFile::kLockName, O_RDONLY | kFlags, 0644));
+    if (!fd.Ok()) {
+        why = Because("cannot open the lock file " + std::string(ScoreFile::kLockName), errno);
+        return fd;
+    }
+    struct stat st {};
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "the lock file " + std::string(ScoreFile::kLockName) + " is not a regular file";
+        return Fd(-1);
+    }
+    // A lock file of ours that the umask (now or in an older game) made
+    // too tight for the folder is put right.
+    if (st.st_uid == geteuid()) GrantNeeded(fd.Get(), Needed(shared));
+    return fd;
 }
 
 }  // namespace
@@ -242,28 +369,33 @@ ScoreSaving ScoreFile::Offer(std::int32_t score) {
     Fd dir(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.Ok()) return Failed(Because("cannot open its folder", errno));
     // The lock file stays: removing it would let two games lock two files.
-    Fd lock(openat(dir.Get(), kLockName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
-    if (!lock.Ok()) return Failed(Because("cannot open the lock file " + std::string(kLockName), errno));
-    struct stat st {};
-    if (fstat(lock.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Failed("the lock file " + std::string(kLockName) + " is not a regular file");
-    const int locked = Lock(lock.Get());
-    if (locked == EWOULDBLOCK)
-        return Failed("another program has held " + std::string(kLockName) + " for " +
-                      std::to_string(kLockWaitMs / 1000) + " s");
-    // (A file system without locks: the replacement is still whole.)
-    if (locked == 0) RemoveStaleTemporaries(dir.Get());
+    std::string why;
+    const Fd lockFd = OpenLock(dir.Get(), why);
+    if (!lockFd.Ok()) return Failed(why);
+    const LockFile lock(lockFd.Get());
+    switch (Lock(lock)) {
+        case Locking::Stalled:
+            return Failed(std::string(kLockName) + " was held for " + std::to_string(kLockStallMs / 1000) +
+                          " s with no save going on");
+        case Locking::TooLong:
+            return Failed("the games saving before it still held " + std::string(kLockName) + " after " +
+                          std::to_string(kLockCapMs / 1000) + " s");
+        case Locking::Held:
+            lock.RaiseCount();
+            RemoveStaleTemporaries(dir.Get());
+            break;
+        case Locking::NoLocks: break;  // a file system without locks: the replacement is still whole
+    }
 
     // Under the lock: what is there now decides, not what was read before.
     const Look now = LookAt(dir.Get());
     if (now.reading.kind == ScoreReading::Unreadable) return Failed(now.reading.why);
     if (now.reading.kind == ScoreReading::Found) {
         if (now.reading.value >= score) return {};  // another game saved a record at least as high
-        if (faccessat(dir.Get(), kFileName, W_OK, AT_EACCESS) != 0)
-            return Failed(errno == EACCES || errno == EROFS ? "it is read-only" : Because("cannot write it", errno));
-        return Replace(dir.Get(), score, &now.mode);
+        if (const std::string no = MayNotReplace(dir.Get(), now.mode); !no.empty()) return Failed(no);
+        return Replace(dir.Get(), score, &now.mode, lock);
     }
-    return Replace(dir.Get(), score, nullptr);
+    return Replace(dir.Get(), score, nullptr, lock);
 }
 
 }  // namespace zavok

@@ -38,29 +38,53 @@ std::int32_t Game::ReadBestScore() {
     return r.kind == ScoreReading::Found ? r.value : 0;
 }
 
-void Game::SettleBestScore() {
-    BestScoreStore& store = StoreOf(*this);
-    const ScoreReading first = store.Read();
-    if (first.kind == ScoreReading::Unreadable) {
-        // Somebody's record may be in there: it is neither counted nor
-        // replaced. This game shows 0 and leaves the file as it is.
-        run.bestScore = 0;
-        std::fprintf(stderr, "zavok: cannot read the best score in %s: %s; it is left as it is\n",
-                     store.Name().c_str(), first.why.c_str());
-        return;
-    }
-    run.bestScore = first.value;
-    if (run.score > run.bestScore) {
-        // A failed save leaves the old file whole; the game goes on to GAME OVER.
-        const ScoreSaving saved = store.Offer(run.score);
-        if (saved.failed)
-            std::fprintf(stderr, "zavok: could not save the best score to %s: %s\n", store.Name().c_str(),
-                         saved.why.c_str());
-    }
-    // Read back: after a record this is the new score, or a higher one that
-    // another game in the same folder saved meanwhile.
+namespace {
+
+// After a record this is the new score, or a higher one that another game
+// in the same folder saved meanwhile.
+Settlement ReadBack(BestScoreStore& store, std::int32_t best, std::string message) {
     const ScoreReading again = store.Read();
-    if (again.kind == ScoreReading::Found) run.bestScore = again.value;
+    if (again.kind == ScoreReading::Found) best = again.value;
+    return {best, std::move(message)};
+}
+
+}  // namespace
+
+Settlement SaveRecord(BestScoreStore& store, std::int32_t score, std::int32_t old) {
+    // A failed save leaves the old file whole; the game goes on all the same.
+    const ScoreSaving saved = store.Offer(score);
+    std::string message;
+    if (saved.failed) message = "could not save the best score to " + store.Name() + ": " + saved.why;
+    return ReadBack(store, old, std::move(message));
+}
+
+Settlement FirstLook(BestScoreStore& store, bool& readable) {
+    const ScoreReading first = store.Read();
+    readable = first.kind != ScoreReading::Unreadable;
+    // Somebody's record may be in there: it is neither counted nor
+    // replaced. This game shows 0 and leaves the file as it is.
+    if (!readable) return {0, "cannot read the best score in " + store.Name() + ": " + first.why + "; it is left as it is"};
+    return {first.value, {}};
+}
+
+Settlement SettleNow(BestScoreStore& store, std::int32_t score) {
+    bool readable = false;
+    const Settlement first = FirstLook(store, readable);
+    if (!readable) return first;
+    if (score > first.best) return SaveRecord(store, score, first.best);
+    return ReadBack(store, first.best, {});
+}
+
+std::int32_t BestScoreStore::Settle(std::int32_t score) {
+    const Settlement s = SettleNow(*this, score);
+    if (!s.message.empty()) std::fprintf(stderr, "zavok: %s\n", s.message.c_str());
+    return s.best;
+}
+
+void Game::SettleBestScore() { run.bestScore = StoreOf(*this).Settle(run.score); }
+
+void Game::CatchUpBestScore() {
+    if (const std::optional<std::int32_t> best = StoreOf(*this).Settled()) run.bestScore = *best;
 }
 
 }  // namespace zavok

@@ -7,6 +7,7 @@
 // so that checking a replay neither depends on nor touches the player's own.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -42,7 +43,35 @@ public:
     virtual ScoreSaving Offer(std::int32_t score) = 0;
     // Names the store in messages.
     virtual std::string Name() const = 0;
+
+    // Settles `score` at GAME OVER (SettleNow; what went wrong goes to
+    // standard error in one line) and gives the best score to show. A store
+    // may instead save a record off the frame and give at once the best
+    // score that the save comes to when it goes as it should.
+    virtual std::int32_t Settle(std::int32_t score);
+    // After Settle: the best score that the settling came to in the end,
+    // once, when it differs from what Settle gave. None while it is still
+    // under way, and from a store that settles at once.
+    virtual std::optional<std::int32_t> Settled() { return std::nullopt; }
 };
+
+// What settling a score came to.
+struct Settlement {
+    std::int32_t best = 0;  // the best score to show
+    std::string message;    // what went wrong, for one line to the player; empty when nothing did
+};
+
+// The whole settling at GAME OVER: reads the best score (one that cannot be
+// read shows 0 and is left as it is), offers `score` when it is strictly
+// greater, and reads the best score back: after a record it is the new
+// score, or a higher one that another game saved meanwhile.
+Settlement SettleNow(BestScoreStore& store, std::int32_t score);
+// Its first look, which never waits: the best score stored now, or 0 with
+// the message when it cannot be read (`readable` false; nothing more is done).
+Settlement FirstLook(BestScoreStore& store, bool& readable);
+// Its second half, once `score` was found greater than `old`: the offer and
+// the reading back.
+Settlement SaveRecord(BestScoreStore& store, std::int32_t score, std::int32_t old);
 
 // "Scores.dat" in a folder (the working directory unless told otherwise).
 //
@@ -51,7 +80,9 @@ public:
 // "Scores.dat.lock" beside it, reads the file again under the lock, and only
 // for a higher score writes a fresh file under a unique name that cannot be
 // a link and renames it over the old one, then syncs the folder. A file that
-// exists but cannot be read, or may not be written, is never replaced.
+// exists but cannot be read, or may not be written, is never replaced. In a
+// folder with the set-group-ID bit the record and the lock are made
+// writable by the folder's group.
 class ScoreFile : public BestScoreStore {
 public:
     explicit ScoreFile(std::string folder = ".");
@@ -61,8 +92,10 @@ public:
 
     static constexpr const char* kFileName = "Scores.dat";
     static constexpr const char* kLockName = "Scores.dat.lock";
-    // How long Offer waits for another game that holds the lock.
-    static constexpr int kLockWaitMs = 2000;
+    // How long Offer waits for the lock while its holder shows no progress,
+    // and at most, however the games ahead of it get on.
+    static constexpr int kLockStallMs = 5000;
+    static constexpr int kLockCapMs = 60000;
 
 private:
     std::string folder_;

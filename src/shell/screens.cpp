@@ -173,6 +173,7 @@ void Game::IntroFrame() {
 // ---- game over ----
 
 void Game::GameOverFrame() {
+    CatchUpBestScore();
     pf.Clear();
     pf.SetColour(255, 50, 50);
     DrawBitmapText("GAME OVER", 60, 20, 16);

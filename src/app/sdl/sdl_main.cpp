@@ -14,6 +14,7 @@
 #include "app/command_line.h"
 #include "app/replay.h"
 #include "app/sdl/options.h"
+#include "app/sdl/scores_in_background.h"
 #include "platform/printable.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/stats.h"
@@ -209,7 +210,9 @@ int PrepareDrivers(const SdlOptions& options, Drivers& d) {
 }
 
 // The game on the platform, from start-up to its end. The exit status.
-int PlayGame(const SdlOptions& options, int displayDepth, SdlPlatform& platform, Drivers& d) {
+// `scores`: the best-score file, saved off the frame.
+int PlayGame(const SdlOptions& options, int displayDepth, SdlPlatform& platform, Drivers& d,
+             BestScoreStore& scores) {
     // A recorded game needs its seed written down: read the clock once.
     std::optional<std::uint64_t> seed;
     if (d.replay) seed = d.replay->Seed();
@@ -217,7 +220,7 @@ int PlayGame(const SdlOptions& options, int displayDepth, SdlPlatform& platform,
     // A replay plays against the best score it was recorded with, in memory.
     std::optional<ScoreMemory> replayBest;
     if (d.replay) replayBest.emplace(d.replay->Best());
-    GameOptions gameOptions{displayDepth, seed, replayBest ? &*replayBest : nullptr};
+    GameOptions gameOptions{displayDepth, seed, replayBest ? &*replayBest : &scores};
     gameOptions.reduceFlashing = options.reduceFlashing;
     Game game(platform, gameOptions);
     if (d.recording) {
@@ -258,6 +261,9 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     settings.renderer = options.renderer;
     settings.stats = d.stats ? &*d.stats : nullptr;
     int status = 1;
+    // A record still being saved when the game ends is saved after the
+    // window has closed, before the program ends.
+    ScoresInBackground scores(WorkingDirectoryScores());
     {
         SdlPlatform platform(settings);
         const bool started = platform.Init();
@@ -269,7 +275,7 @@ int RunSdl(int argc, char** argv, int displayDepth) {
         else if (!shows) Complain(error);
         PassOn(platform.StartOutput());
         if (!shows) return 1;
-        status = PlayGame(options, displayDepth, platform, d);
+        status = PlayGame(options, displayDepth, platform, d, scores);
     }
     if (d.stats && !d.stats->Write(options.statsPath))
         Complain("cannot write the statistics to " + options.statsPath);
