@@ -98,7 +98,8 @@ window_suites_asan() {
     ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -L e2e
 }
 
-# libFuzzer (clang) on the input-script reader and the best-score file, each
+# libFuzzer (clang) on the input-script reader, the best-score file and the
+# score server's handling of a run sent to it (name and replay), each
 # for a bounded time, from the seed corpus. A crash stops the run and leaves
 # its input in build-fuzz/: copy it into tests/fuzz/regressions/<target>/,
 # where every build's test run replays it.
@@ -106,8 +107,8 @@ fuzz() {
   local seconds="${ZAVOK_FUZZ_SECONDS:-60}"
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DZAVOK_FUZZ=ON -DZAVOK_SANITIZE=ON -DZAVOK_BENCHMARKS=OFF
-  cmake --build build-fuzz -j"$(nproc)" --target fuzz-input-script fuzz-best-score
-  for t in input_script best_score; do
+  cmake --build build-fuzz -j"$(nproc)" --target fuzz-input-script fuzz-best-score fuzz-score-request
+  for t in input_script best_score score_request; do
     local dash="${t//_/-}"
     mkdir -p "build-fuzz/corpus/$t"
     echo "fuzzing $t for $seconds s"
