@@ -32,7 +32,7 @@ packages=(cmake g++ clang pkg-config libgtest-dev libbenchmark-dev
   fonts-quicksand fonts-spleen xvfb xauth xdotool x11-utils x11-apps imagemagick
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libclang-rt-14-dev
   lintian devscripts desktop-file-utils appstream appstream-util
-  libcpp-httplib-dev libssl-dev nlohmann-json3-dev libsqlite3-dev)
+  libcpp-httplib-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev postgresql)
 
 install_missing() {
   local missing=()

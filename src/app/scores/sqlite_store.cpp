@@ -201,10 +201,8 @@ std::unique_ptr<RunStore> OpenSqliteStore(const std::string& file, std::string& 
 }
 
 std::unique_ptr<RunStore> OpenRunStore(const std::string& database, std::string& error) {
-    if (database.starts_with("postgresql://") || database.starts_with("postgres://")) {
-        error = "this zavok-scores keeps its table in SQLite only";
-        return nullptr;
-    }
+    if (database.starts_with("postgresql://") || database.starts_with("postgres://"))
+        return OpenPostgresStore(database, error);
     return OpenSqliteStore(database, error);
 }
 
