@@ -21,6 +21,10 @@
 #                          8000) and prints the address
 #   bash build.sh web-test - the page in headless chromium and every golden
 #                          replay verified in WebAssembly under node
+#   bash build.sh scores-serve - the score table server (zavok-scores) on
+#                          127.0.0.1 (ZAVOK_SCORES_LISTEN, 127.0.0.1:8080),
+#                          its SQLite file in the data folder, and the web
+#                          page beside it when it is built (bash build.sh web)
 #   bash build.sh web-headless - zavok-headless built to WebAssembly
 #                          (build-web/), and every golden replay verified
 #                          under node
@@ -179,8 +183,21 @@ case "${1:-play}" in
   web-headless)
     exec bash tools/web/headless.sh
     ;;
+  scores-serve)
+    install_missing
+    build
+    data="${XDG_DATA_HOME:-$HOME/.local/share}/zavok"
+    mkdir -p "$data"
+    site=()
+    if [ -f build-web/site/index.html ]; then
+      site=(--site build-web/site)
+    else
+      echo "no web page built (bash build.sh web): serving the table alone" >&2
+    fi
+    exec ./build/zavok-scores --listen "${ZAVOK_SCORES_LISTEN:-127.0.0.1:8080}" --database "$data/scores.db" "${site[@]}"
+    ;;
   *)
-    echo "usage: bash build.sh [play|test|sanitize-window|soak|build|web|web-serve|web-test|web-deps|web-headless]" >&2
+    echo "usage: bash build.sh [play|test|sanitize-window|soak|build|web|web-serve|web-test|web-deps|web-headless|scores-serve]" >&2
     exit 2
     ;;
 esac
