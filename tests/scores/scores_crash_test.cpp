@@ -1,5 +1,6 @@
 // kill -9 in the middle of a load: every run the server answered 201 for is
-// in the table after a restart, and nothing is in it twice.
+// in the table after a restart, and nothing is in it twice. SIGTERM: the
+// requests in flight are answered before the server ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -86,6 +87,51 @@ TEST(ScoresCrash, EveryRunConfirmedBeforeKill9IsThereAfterRestart) {
     const auto full = c.Get("/api/table?top=100");
     ASSERT_TRUE(full);
     EXPECT_EQ(json::parse(full->body).size(), runs.size());
+}
+
+TEST(ScoresCrash, SigtermFinishesTheRequestsInFlight) {
+    ScratchDir dir;
+    const std::vector<std::string> args{"--database", (dir.Path() / "scores.db").string(), "--rate", "100000",
+                                        "--workers", "1"};
+    auto server = std::make_unique<ServerProcess>(args);
+    ASSERT_TRUE(server->Running()) << server->Output();
+    // Won games take the one worker long enough that most of the 16 clients'
+    // runs wait for it when the signal comes, just after the first answer.
+    const std::string runs[] = {GoldenReplay("win.txt"), GoldenReplay("weapons.txt")};
+    std::atomic<bool> signalled{false};
+    std::atomic<int> afterSignal{0}, broken{0}, answered{0};
+    std::mutex mutex;
+    std::vector<std::int64_t> confirmed;
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 16; ++t)
+        clients.emplace_back([&, t] {
+            auto c = server->Client();
+            const auto r = PostRun(c, runs[t % 2], "term" + std::to_string(t));
+            if (!r) return;  // not taken: the server had stopped listening
+            if (r->status != 201 && r->status != 409) ++broken;
+            if (signalled) ++afterSignal;
+            ++answered;
+            if (r->status == 201) {
+                const std::lock_guard lock(mutex);
+                confirmed.push_back(json::parse(r->body)["id"].get<std::int64_t>());
+            }
+        });
+    const auto cap = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (answered == 0 && std::chrono::steady_clock::now() < cap)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    signalled = true;
+    EXPECT_EQ(server->Stop(SIGTERM), 0) << server->Output();
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(broken, 0);
+    EXPECT_GE(afterSignal, 1) << "no request was in flight at the signal, or none was finished";
+    auto again = std::make_unique<ServerProcess>(args);
+    ASSERT_TRUE(again->Running());
+    auto c = again->Client();
+    for (const std::int64_t id : confirmed) {
+        const auto got = c.Get(("/api/runs/" + std::to_string(id)).c_str());
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, 200) << id;
+    }
 }
 
 }  // namespace
