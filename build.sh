@@ -21,6 +21,10 @@
 #                          8000) and prints the address
 #   bash build.sh web-test - the page in headless chromium and every golden
 #                          replay verified in WebAssembly under node
+#   bash build.sh scores-serve - the score table server (zavok-scores) on
+#                          127.0.0.1 (ZAVOK_SCORES_LISTEN, 127.0.0.1:8080),
+#                          its SQLite file in the data folder, and the web
+#                          page beside it when it is built (bash build.sh web)
 #   bash build.sh web-headless - zavok-headless built to WebAssembly
 #                          (build-web/), and every golden replay verified
 #                          under node
@@ -31,7 +35,8 @@ packages=(cmake g++ clang pkg-config libgtest-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libx11-dev libpng-dev libvorbis-dev libogg-dev libfreetype-dev
   fonts-quicksand fonts-spleen xvfb xauth xdotool x11-utils x11-apps imagemagick
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libclang-rt-14-dev
-  lintian devscripts desktop-file-utils appstream appstream-util)
+  lintian devscripts desktop-file-utils appstream appstream-util
+  libcpp-httplib-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev postgresql)
 
 install_missing() {
   local missing=()
@@ -97,7 +102,8 @@ window_suites_asan() {
     ctest --test-dir build-asan --output-on-failure -j2 --timeout 1200 -L e2e
 }
 
-# libFuzzer (clang) on the input-script reader and the best-score file, each
+# libFuzzer (clang) on the input-script reader, the best-score file and the
+# score server's handling of a run sent to it (name and replay), each
 # for a bounded time, from the seed corpus. A crash stops the run and leaves
 # its input in build-fuzz/: copy it into tests/fuzz/regressions/<target>/,
 # where every build's test run replays it.
@@ -105,8 +111,8 @@ fuzz() {
   local seconds="${ZAVOK_FUZZ_SECONDS:-60}"
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DZAVOK_FUZZ=ON -DZAVOK_SANITIZE=ON -DZAVOK_BENCHMARKS=OFF
-  cmake --build build-fuzz -j"$(nproc)" --target fuzz-input-script fuzz-best-score
-  for t in input_script best_score; do
+  cmake --build build-fuzz -j"$(nproc)" --target fuzz-input-script fuzz-best-score fuzz-score-request
+  for t in input_script best_score score_request; do
     local dash="${t//_/-}"
     mkdir -p "build-fuzz/corpus/$t"
     echo "fuzzing $t for $seconds s"
@@ -177,8 +183,21 @@ case "${1:-play}" in
   web-headless)
     exec bash tools/web/headless.sh
     ;;
+  scores-serve)
+    install_missing
+    build
+    data="${XDG_DATA_HOME:-$HOME/.local/share}/zavok"
+    mkdir -p "$data"
+    site=()
+    if [ -f build-web/site/index.html ]; then
+      site=(--site build-web/site)
+    else
+      echo "no web page built (bash build.sh web): serving the table alone" >&2
+    fi
+    exec ./build/zavok-scores --listen "${ZAVOK_SCORES_LISTEN:-127.0.0.1:8080}" --database "$data/scores.db" "${site[@]}"
+    ;;
   *)
-    echo "usage: bash build.sh [play|test|sanitize-window|soak|build|web|web-serve|web-test|web-deps|web-headless]" >&2
+    echo "usage: bash build.sh [play|test|sanitize-window|soak|build|web|web-serve|web-test|web-deps|web-headless|scores-serve]" >&2
     exit 2
     ;;
 esac

@@ -46,6 +46,19 @@ echo "Depends: $depends"
 for lib in libsdl2 libsdl2-mixer libpng; do
     grep -q "$lib" <<<"$depends" || fail "Depends does not name $lib"
 done
+# The score server is a package of its own: the game pulls in no database.
+for lib in sqlite pqxx httplib libssl; do
+    grep -q "$lib" <<<"$depends" && fail "the game's package depends on $lib"
+done
+scores=$(ls "$work"/zavok-scores_*.deb 2>/dev/null | head -1)
+if [ -n "$scores" ]; then
+    dpkg-deb -c "$scores" | grep -q '\./usr/bin/zavok-scores$' || fail "zavok-scores is not in its package"
+    scores_depends=$(dpkg-deb -f "$scores" Depends)
+    for lib in libsqlite3 libpqxx libcpp-httplib; do
+        grep -q "$lib" <<<"$scores_depends" || fail "zavok-scores's package does not depend on $lib"
+    done
+    echo "zavok-scores: a package of its own ($(basename "$scores")), with the database libraries"
+fi
 
 # ---- where things go ----
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
