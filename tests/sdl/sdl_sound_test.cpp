@@ -294,7 +294,7 @@ TEST_F(SdlSoundTest, ANewMusicReplacesTheOldOneAndOnlyItsOwnIdStopsIt) {
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     const PlaybackId fx2 = pf->PlaySound(longEffect);
     pf->StopPlayback(level);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_OUT) << "stopped: it fades out";
     EXPECT_EQ(Mix_Playing(-1), 1);
     pf->StopPlayback(fx2);
 
@@ -307,7 +307,7 @@ TEST_F(SdlSoundTest, ANewMusicReplacesTheOldOneAndOnlyItsOwnIdStopsIt) {
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(Mix_MusicDuration(nullptr), titleLength);
     pf->StopPlayback(again);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_OUT);
 }
 
 TEST_F(SdlSoundTest, CopiesOfOneEffectStartedTogetherPlayAsOne) {
@@ -358,6 +358,82 @@ TEST_F(SdlSoundTest, AtMostThreeCopiesOfOneEffectSoundTheOldestFadingOut) {
             EXPECT_GT(Peak(out, at + 64, at + 128), 3.3f * kToneLevel);
         }
     }
+}
+
+// The dragon's hit started at every mixer buffer (about the frame rate)
+// while the dragon falls: once it has been heard, it is not started again
+// before it has sounded whole. Started every time, it buzzed at the buffer
+// rate (43 Hz), each copy cut short by the next.
+TEST_F(SdlSoundTest, AnEffectStartedAgainAndAgainSoundsWholeAFewTimesInsteadOfBuzzing) {
+    pf->RegisterEmbedded("Dragon_hit.wav", FindBlob("Dragon_hit.wav"));
+    const SoundId hit = pf->LoadSound("Dragon_hit.wav", false);
+    constexpr int kBuffers = 52;  // 1.2 s
+    int heard = 0, buffers = 0;
+    testing::MixerSteps steps([&](long) {
+        if (buffers++ == kBuffers) return false;
+        heard += pf->PlaySound(hit) != 0;
+        return true;
+    });
+    ASSERT_TRUE(steps.Run());
+    // Its whole length (0.36 s) is 15.5 buffers: heard at buffers 0, 16, 32 and 48.
+    EXPECT_EQ(heard, 4);
+    WaitUntilEffectsEnd();
+    const auto out = Finish();
+    const std::size_t start = FirstSounding(out);
+    ASSERT_LT(2 * start + 2 * 1024 * kBuffers, out.size()) << "never heard";
+    // How strongly the level swells and falls with every buffer: the
+    // envelope (64-frame windows, 16 to a buffer) at the buffer rate,
+    // against its mean.
+    std::vector<double> envelope;
+    for (std::size_t w = 0; w < kBuffers * 16; ++w) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < 64; ++i) sum += std::fabs(out[2 * (start + 64 * w + i)]);
+        envelope.push_back(sum / 64.0);
+    }
+    double re = 0.0, im = 0.0, mean = 0.0;
+    for (std::size_t w = 0; w < envelope.size(); ++w) {
+        re += envelope[w] * std::cos(2.0 * M_PI * static_cast<double>(w) / 16.0);
+        im += envelope[w] * std::sin(2.0 * M_PI * static_cast<double>(w) / 16.0);
+        mean += envelope[w];
+    }
+    const double buzz = 2.0 * std::hypot(re, im) / mean;
+    std::printf("modulation at the buffer rate: %.3f of the mean level\n", buzz);
+    EXPECT_LT(buzz, 0.15);
+}
+
+// The music stopped while it plays fades out over about 100 ms, a mixer
+// buffer at a time, instead of stopping dead (a click), and is silent soon
+// after.
+TEST_F(SdlSoundTest, StoppedMusicFadesOutWithoutAClick) {
+    const PlaybackId music = pf->PlaySound(pf->LoadSound("inGame1.ogg", true));
+    ASSERT_NE(music, 0);
+    long stoppedAt = -1;
+    testing::MixerSteps steps([&](long mixed) {
+        if (mixed < 44100) return true;  // a second of music first
+        pf->StopPlayback(music);
+        stoppedAt = mixed;
+        return false;
+    });
+    ASSERT_TRUE(steps.Run());
+    WaitForOutput(Written() + kBytesPerSecond);
+    const auto out = Finish();
+    const std::size_t start = FirstSounding(out);
+    // The stop takes effect from the next buffer the mixer makes.
+    const std::size_t stop = start + static_cast<std::size_t>(stoppedAt) + 1024;
+    ASSERT_LT(2 * (stop + 44100), out.size());
+    auto rms = [&](std::size_t from, std::size_t to) {
+        double sum = 0.0;
+        for (std::size_t i = 2 * from; i < 2 * to; ++i) sum += static_cast<double>(out[i]) * out[i];
+        return std::sqrt(sum / static_cast<double>(2 * (to - from)));
+    };
+    const double before = rms(stop - 4096, stop);
+    std::vector<double> buffers;
+    for (std::size_t b = 0; b < 7; ++b) buffers.push_back(rms(stop + 1024 * b, stop + 1024 * (b + 1)) / before);
+    for (double g : buffers) std::printf("%.2f ", g);
+    std::printf("of the level before, buffer by buffer from the stop\n");
+    EXPECT_GT(buffers[0], 0.5) << "stopped dead";
+    EXPECT_GT(buffers[2], 0.1) << "still fading 50 ms on";
+    EXPECT_LT(Peak(out, stop + 6615, stop + 44100), 1e-6f) << "silent from 150 ms after the stop";
 }
 
 TEST(SdlSilentTest, WithoutASoundDeviceTheGameRunsSilent) {

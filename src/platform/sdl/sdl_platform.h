@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,11 @@ private:
         Mix_Chunk* chunk = nullptr;  // an effect, decoded whole
         Mix_Music* music = nullptr;  // a looping Ogg, streamed from its bytes as it plays
         bool looping = false;
+        // The shortest time from one heard start of the effect to the next,
+        // in sample frames (0: none); and when (on the mixer's clock) the
+        // last heard one began.
+        std::uint64_t gapFrames = 0;
+        std::optional<std::uint64_t> lastStart;
     };
 
     bool ApplyBlend(SDL_Texture* t);  // false: nothing is to be drawn
