@@ -405,21 +405,26 @@ TEST_F(SdlSoundTest, AnEffectStartedAgainAndAgainSoundsWholeAFewTimesInsteadOfBu
 // buffer at a time, instead of stopping dead (a click), and is silent soon
 // after.
 TEST_F(SdlSoundTest, StoppedMusicFadesOutWithoutAClick) {
-    const PlaybackId music = pf->PlaySound(pf->LoadSound("inGame1.ogg", true));
-    ASSERT_NE(music, 0);
-    long stoppedAt = -1;
+    const SoundId id = pf->LoadSound("inGame1.ogg", true);
+    PlaybackId music = 0;
+    long startedAt = -1, stoppedAt = -1;
+    // What is started or stopped between two buffers is heard from the next.
     testing::MixerSteps steps([&](long mixed) {
-        if (mixed < 44100) return true;  // a second of music first
+        if (startedAt < 0) {
+            music = pf->PlaySound(id);
+            startedAt = mixed + 1024;
+            return true;
+        }
+        if (mixed + 1024 - startedAt < 44100) return true;  // a second of music first
         pf->StopPlayback(music);
-        stoppedAt = mixed;
+        stoppedAt = mixed + 1024;
         return false;
     });
     ASSERT_TRUE(steps.Run());
+    ASSERT_NE(music, 0);
     WaitForOutput(Written() + kBytesPerSecond);
     const auto out = Finish();
-    const std::size_t start = FirstSounding(out);
-    // The stop takes effect from the next buffer the mixer makes.
-    const std::size_t stop = start + static_cast<std::size_t>(stoppedAt) + 1024;
+    const std::size_t stop = FirstSounding(out) + static_cast<std::size_t>(stoppedAt - startedAt);
     ASSERT_LT(2 * (stop + 44100), out.size());
     auto rms = [&](std::size_t from, std::size_t to) {
         double sum = 0.0;
@@ -434,6 +439,53 @@ TEST_F(SdlSoundTest, StoppedMusicFadesOutWithoutAClick) {
     EXPECT_GT(buffers[0], 0.5) << "stopped dead";
     EXPECT_GT(buffers[2], 0.1) << "still fading 50 ms on";
     EXPECT_LT(Peak(out, stop + 6615, stop + 44100), 1e-6f) << "silent from 150 ms after the stop";
+}
+
+// The player's volumes scale what the mixer puts out: the effects at 100,
+// 50 and 0 per cent, then the music at 0 under an effect at full volume.
+TEST_F(SdlSoundTest, TheVolumesScaleWhatTheMixerPutsOut) {
+    const SoundId effect = LoadTone(false);  // 20 buffers long
+    constexpr int kVolumes[] = {100, 50, 0};
+    int buffer = 0;
+    testing::MixerSteps steps([&](long) {
+        if (buffer % 25 == 0 && buffer / 25 < 3) {
+            pf->SetVolumes(100, kVolumes[buffer / 25]);
+            pf->PlaySound(effect);
+        }
+        return ++buffer < 80;
+    });
+    ASSERT_TRUE(steps.Run());
+    WaitUntilEffectsEnd();
+    const auto out = Finish();
+    const std::size_t start = FirstSounding(out);
+    ASSERT_LT(2 * (start + 80 * 1024), out.size()) << "never heard";
+    const float full = Peak(out, start, start + 20 * 1024), half = Peak(out, start + 25 * 1024, start + 45 * 1024);
+    EXPECT_NEAR(full, kToneLevel, 1e-4);
+    EXPECT_NEAR(20.0 * std::log10(half / full), -6.0, 0.1) << "50 per cent";
+    EXPECT_EQ(Peak(out, start + 50 * 1024, start + 80 * 1024), 0.0f) << "0 per cent is silence";
+}
+
+TEST_F(SdlSoundTest, MusicAtNoVolumeLeavesOnlyTheEffects) {
+    const SoundId effect = LoadTone(false);
+    const SoundId music = pf->LoadSound("inGame1.ogg", true);
+    pf->SetVolumes(0, 100);
+    testing::MixerSteps steps([&](long) {
+        pf->PlaySound(music);
+        pf->PlaySound(effect);
+        return false;
+    });
+    ASSERT_TRUE(steps.Run());
+    WaitUntilEffectsEnd();
+    const auto out = Finish();
+    const std::size_t start = FirstSounding(out);
+    ASSERT_LT(2 * (start + 20 * 1024), out.size()) << "never heard";
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < 20 * 1024; ++i) {
+        const float want = kToneLevel * static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(i) / 64.0));
+        worst = std::max(worst, std::fabs(out[2 * (start + i)] - want));
+    }
+    EXPECT_LT(worst, 1e-4f) << "the output is the effect alone";
+    EXPECT_EQ(Peak(out, start + 21 * 1024, out.size() / 2), 0.0f) << "and silence after it";
 }
 
 TEST(SdlSilentTest, WithoutASoundDeviceTheGameRunsSilent) {

@@ -110,6 +110,17 @@ void SdlPlatform::OpenAudio() {
     mix_.limiter = std::make_unique<Limiter>(kMixRate);
     Mix_SetPostMix(PostMix, &mix_);
     audioOpen_ = true;
+    Mix_Volume(-1, effectsVolume_);
+    Mix_VolumeMusic(musicVolume_);
+}
+
+void SdlPlatform::SetVolumes(int musicPercent, int effectsPercent) {
+    auto level = [](int percent) { return (std::clamp(percent, 0, 100) * MIX_MAX_VOLUME + 50) / 100; };
+    musicVolume_ = level(musicPercent);
+    effectsVolume_ = level(effectsPercent);
+    if (!MixerOpen()) return;
+    Mix_Volume(-1, effectsVolume_);
+    Mix_VolumeMusic(musicVolume_);
 }
 
 void SdlPlatform::CloseAudio() {
