@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,35 @@ TEST(Mix, EachEffectSitsAgainstTheMusicWhereTheTableSaysAndAKillIsLoudest) {
         else loudestOther = std::max(loudestOther, level);
     }
     EXPECT_GE(explosion, loudestOther + 1.0);
+}
+
+// The window's sound player keeps an effect from starting again sooner than
+// its gap: the table's figure, or for "whole" the effect's own length (the
+// dragon's hit, which the game starts every frame while the dragon falls).
+TEST(Mix, TheGapsTheSoundPlayerReadsAreTheTables) {
+    const sound::Levels levels = TableOfLevels();
+    EXPECT_EQ(levels.gaps.at("dragon_hit"), sound::Levels::kWholeLength);
+    std::ifstream in(AssetPath(sound::kGapsFile));
+    ASSERT_TRUE(in) << "no " << sound::kGapsFile;
+    std::map<std::string, long> gaps;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t space = line.find(' ');
+        gaps[line.substr(0, space)] = std::stol(line.substr(space + 1));
+    }
+    EXPECT_EQ(gaps.size(), levels.gaps.size());
+    for (const Effect& e : kEffects) {
+        SCOPED_TRACE(e.file);
+        const auto gap = levels.gaps.find(e.source);
+        if (gap == levels.gaps.end()) {
+            EXPECT_EQ(gaps.count(e.file), 0u);
+            continue;
+        }
+        const Wav w = ReadWav(e.file);
+        const double seconds = gap->second == sound::Levels::kWholeLength ? static_cast<double>(w.Frames()) / w.rate : gap->second;
+        EXPECT_EQ(gaps[e.file], std::lround(seconds * 1000.0));
+    }
+    EXPECT_EQ(gaps["Dragon_hit.wav"], 360);
 }
 
 TEST(Mix, TheExplosionCracklesAndRingsOut) {

@@ -1,7 +1,7 @@
 #!/bin/bash
 # What the program adds around the game, tried on the real program in a
 # private X server: --scale, a resized window keeping a pixel-sharp picture
-# with black borders, F12 screenshots, the Pause key and --data-dir (its
+# with black borders, F12 screenshots, the Pause key (the settings) and --data-dir (its
 # command line is tried in command_line.sh).
 # Usage: window_extras.sh <zavok> [<zavok-headless>]
 set -u
@@ -101,7 +101,7 @@ while :; do
     [ "$(now_ms)" -lt "$deadline" ] || fail "nothing moves in the level"
 done
 
-# ---- Pause: the game stops, PAUSED shows, Pause again and it goes on ----
+# ---- Pause: the game stops under the settings, Pause again and it goes on ----
 xdotool key Pause
 sleep 0.5
 import -window "$win" "$work/p1.png"
@@ -113,31 +113,18 @@ diff=$(compare -metric AE "$work/p1.png" "$work/p2.png" null: 2>&1)
 [ "$diff" = "0" ] || fail "the window changed while paused ($diff pixels)"
 diff=$(compare -metric AE "$s1" "$s2" null: 2>&1)
 [ "$diff" = "0" ] || fail "the game's picture changed while paused ($diff pixels)"
-# Shown: the game's picture with a dark band and white letters across the middle.
+# Shown: the game's picture darkened under the settings' lines.
 convert "$work/p1.png" -sample 320x240 "$work/p1small.png"
-for region in 320x108+0+0 320x108+0+132; do
-    convert "$work/p1small.png" -crop "$region" +repage "$work/a.png"
-    convert "$s1" -crop "$region" +repage "$work/b.png"
-    diff=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
-    [ "$diff" = "0" ] || fail "outside the band the paused window is not the game's picture ($region: $diff)"
-done
-white=$(convert "$work/p1small.png" -crop 48x16+136+112 +repage -fill black +opaque white -fill white -opaque white \
-        -format '%[fx:mean*w*h]' info:)
-[ "${white%.*}" -gt 60 ] || fail "no PAUSED letters in the middle ($white white pixels)"
-outside=$(convert "$work/p1small.png" -crop 320x24+0+108 +repage -fill black -draw 'rectangle 136,4 183,19' \
-          -fill black +opaque white -fill white -opaque white -format '%[fx:mean*w*h]' info:)
-[ "${outside%.*}" -eq 0 ] || fail "white pixels in the band beside the word ($outside)"
-echo "paused: window and picture still, PAUSED over it"
+shown=$(convert "$work/p1small.png" -colorspace gray -format '%[fx:mean]' info:)
+gamemean=$(convert "$s1" -colorspace gray -format '%[fx:mean]' info:)
+awk -v a="$shown" -v b="$gamemean" 'BEGIN {exit !(a < b * 0.6)}' || fail "no settings over the paused game ($shown against $gamemean)"
+echo "paused: window and picture still, the settings over it"
 xdotool key Pause
 sleep 0.5
 g1=$(shot); sleep 0.4; g2=$(shot)
 diff=$(compare -metric AE "$g1" "$g2" null: 2>&1)
 [ "$diff" != "0" ] || fail "the game did not go on after Pause again"
-import -window "$win" "$work/g.png"
-convert "$work/g.png" -sample 320x240 "$work/gsmall.png"
-white=$(convert "$work/gsmall.png" -crop 48x16+136+112 +repage -fill black +opaque white -fill white -opaque white \
-        -format '%[fx:mean*w*h]' info:)
-echo "went on after Pause again ($white white pixels where the word was)"
+echo "went on after Pause again"
 
 kill "$game" 2>/dev/null
 wait "$game" 2>/dev/null

@@ -42,7 +42,11 @@ TEST_F(SdlInputTest, KeysArriveAsVirtualKeyCodes) {
     } cases[] = {
         {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32}, {SDLK_LEFT, 37},
         {SDLK_UP, 38},     {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},   {SDLK_p, 80},     {SDLK_a, 65},
-        {SDLK_z, 90},      {SDLK_0, 48},        {SDLK_9, 57},      {SDLK_F1, 112},   {SDLK_F10, 121},
+        {SDLK_z, 90},      {SDLK_0, 48},        {SDLK_9, 57},      {SDLK_F2, 113},   {SDLK_F10, 121},
+        // Every key a keyboard has, punctuation too, has a code.
+        {SDLK_COMMA, 188}, {SDLK_PERIOD, 190},  {SDLK_SLASH, 191}, {SDLK_SEMICOLON, 186}, {SDLK_QUOTE, 222},
+        {SDLK_MINUS, 189}, {SDLK_EQUALS, 187},  {SDLK_LEFTBRACKET, 219}, {SDLK_BACKSLASH, 220},
+        {SDLK_BACKQUOTE, 192}, {SDLK_KP_PLUS, 107}, {SDLK_CAPSLOCK, 20}, {SDLK_F13, 124},
     };
     for (const auto& c : cases) {
         Key(c.sym, true);
@@ -54,7 +58,7 @@ TEST_F(SdlInputTest, KeysArriveAsVirtualKeyCodes) {
         pf->PumpEvents();
         EXPECT_FALSE(pf->KeyDown(c.code)) << SDL_GetKeyName(c.sym);
     }
-    EXPECT_EQ(VirtualKey(SDLK_CAPSLOCK), 0);
+    EXPECT_EQ(VirtualKey(SDLK_MUTE), 0);
 }
 
 TEST_F(SdlInputTest, HeldKeysRepeatingCountAsOnePress) {

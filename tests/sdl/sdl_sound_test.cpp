@@ -294,7 +294,7 @@ TEST_F(SdlSoundTest, ANewMusicReplacesTheOldOneAndOnlyItsOwnIdStopsIt) {
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     const PlaybackId fx2 = pf->PlaySound(longEffect);
     pf->StopPlayback(level);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_OUT) << "stopped: it fades out";
     EXPECT_EQ(Mix_Playing(-1), 1);
     pf->StopPlayback(fx2);
 
@@ -307,7 +307,7 @@ TEST_F(SdlSoundTest, ANewMusicReplacesTheOldOneAndOnlyItsOwnIdStopsIt) {
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(Mix_MusicDuration(nullptr), titleLength);
     pf->StopPlayback(again);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_OUT);
 }
 
 TEST_F(SdlSoundTest, CopiesOfOneEffectStartedTogetherPlayAsOne) {
@@ -358,6 +358,134 @@ TEST_F(SdlSoundTest, AtMostThreeCopiesOfOneEffectSoundTheOldestFadingOut) {
             EXPECT_GT(Peak(out, at + 64, at + 128), 3.3f * kToneLevel);
         }
     }
+}
+
+// The dragon's hit started at every mixer buffer (about the frame rate)
+// while the dragon falls: once it has been heard, it is not started again
+// before it has sounded whole. Started every time, it buzzed at the buffer
+// rate (43 Hz), each copy cut short by the next.
+TEST_F(SdlSoundTest, AnEffectStartedAgainAndAgainSoundsWholeAFewTimesInsteadOfBuzzing) {
+    pf->RegisterEmbedded("Dragon_hit.wav", FindBlob("Dragon_hit.wav"));
+    const SoundId hit = pf->LoadSound("Dragon_hit.wav", false);
+    constexpr int kBuffers = 52;  // 1.2 s
+    int heard = 0, buffers = 0;
+    testing::MixerSteps steps([&](long) {
+        if (buffers++ == kBuffers) return false;
+        heard += pf->PlaySound(hit) != 0;
+        return true;
+    });
+    ASSERT_TRUE(steps.Run());
+    // Its whole length (0.36 s) is 15.5 buffers: heard at buffers 0, 16, 32 and 48.
+    EXPECT_EQ(heard, 4);
+    WaitUntilEffectsEnd();
+    const auto out = Finish();
+    const std::size_t start = FirstSounding(out);
+    ASSERT_LT(2 * start + 2 * 1024 * kBuffers, out.size()) << "never heard";
+    // How strongly the level swells and falls with every buffer: the
+    // envelope (64-frame windows, 16 to a buffer) at the buffer rate,
+    // against its mean.
+    std::vector<double> envelope;
+    for (std::size_t w = 0; w < kBuffers * 16; ++w) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < 64; ++i) sum += std::fabs(out[2 * (start + 64 * w + i)]);
+        envelope.push_back(sum / 64.0);
+    }
+    double re = 0.0, im = 0.0, mean = 0.0;
+    for (std::size_t w = 0; w < envelope.size(); ++w) {
+        re += envelope[w] * std::cos(2.0 * M_PI * static_cast<double>(w) / 16.0);
+        im += envelope[w] * std::sin(2.0 * M_PI * static_cast<double>(w) / 16.0);
+        mean += envelope[w];
+    }
+    const double buzz = 2.0 * std::hypot(re, im) / mean;
+    std::printf("modulation at the buffer rate: %.3f of the mean level\n", buzz);
+    EXPECT_LT(buzz, 0.15);
+}
+
+// The music stopped while it plays fades out over about 100 ms, a mixer
+// buffer at a time, instead of stopping dead (a click), and is silent soon
+// after.
+TEST_F(SdlSoundTest, StoppedMusicFadesOutWithoutAClick) {
+    const SoundId id = pf->LoadSound("inGame1.ogg", true);
+    PlaybackId music = 0;
+    long startedAt = -1, stoppedAt = -1;
+    // What is started or stopped between two buffers is heard from the next.
+    testing::MixerSteps steps([&](long mixed) {
+        if (startedAt < 0) {
+            music = pf->PlaySound(id);
+            startedAt = mixed + 1024;
+            return true;
+        }
+        if (mixed + 1024 - startedAt < 44100) return true;  // a second of music first
+        pf->StopPlayback(music);
+        stoppedAt = mixed + 1024;
+        return false;
+    });
+    ASSERT_TRUE(steps.Run());
+    ASSERT_NE(music, 0);
+    WaitForOutput(Written() + kBytesPerSecond);
+    const auto out = Finish();
+    const std::size_t stop = FirstSounding(out) + static_cast<std::size_t>(stoppedAt - startedAt);
+    ASSERT_LT(2 * (stop + 44100), out.size());
+    auto rms = [&](std::size_t from, std::size_t to) {
+        double sum = 0.0;
+        for (std::size_t i = 2 * from; i < 2 * to; ++i) sum += static_cast<double>(out[i]) * out[i];
+        return std::sqrt(sum / static_cast<double>(2 * (to - from)));
+    };
+    const double before = rms(stop - 4096, stop);
+    std::vector<double> buffers;
+    for (std::size_t b = 0; b < 7; ++b) buffers.push_back(rms(stop + 1024 * b, stop + 1024 * (b + 1)) / before);
+    for (double g : buffers) std::printf("%.2f ", g);
+    std::printf("of the level before, buffer by buffer from the stop\n");
+    EXPECT_GT(buffers[0], 0.5) << "stopped dead";
+    EXPECT_GT(buffers[2], 0.1) << "still fading 50 ms on";
+    EXPECT_LT(Peak(out, stop + 6615, stop + 44100), 1e-6f) << "silent from 150 ms after the stop";
+}
+
+// The player's volumes scale what the mixer puts out: the effects at 100,
+// 50 and 0 per cent, then the music at 0 under an effect at full volume.
+TEST_F(SdlSoundTest, TheVolumesScaleWhatTheMixerPutsOut) {
+    const SoundId effect = LoadTone(false);  // 20 buffers long
+    constexpr int kVolumes[] = {100, 50, 0};
+    int buffer = 0;
+    testing::MixerSteps steps([&](long) {
+        if (buffer % 25 == 0 && buffer / 25 < 3) {
+            pf->SetVolumes(100, kVolumes[buffer / 25]);
+            pf->PlaySound(effect);
+        }
+        return ++buffer < 80;
+    });
+    ASSERT_TRUE(steps.Run());
+    WaitUntilEffectsEnd();
+    const auto out = Finish();
+    const std::size_t start = FirstSounding(out);
+    ASSERT_LT(2 * (start + 80 * 1024), out.size()) << "never heard";
+    const float full = Peak(out, start, start + 20 * 1024), half = Peak(out, start + 25 * 1024, start + 45 * 1024);
+    EXPECT_NEAR(full, kToneLevel, 1e-4);
+    EXPECT_NEAR(20.0 * std::log10(half / full), -6.0, 0.1) << "50 per cent";
+    EXPECT_EQ(Peak(out, start + 50 * 1024, start + 80 * 1024), 0.0f) << "0 per cent is silence";
+}
+
+TEST_F(SdlSoundTest, MusicAtNoVolumeLeavesOnlyTheEffects) {
+    const SoundId effect = LoadTone(false);
+    const SoundId music = pf->LoadSound("inGame1.ogg", true);
+    pf->SetVolumes(0, 100);
+    testing::MixerSteps steps([&](long) {
+        pf->PlaySound(music);
+        pf->PlaySound(effect);
+        return false;
+    });
+    ASSERT_TRUE(steps.Run());
+    WaitUntilEffectsEnd();
+    const auto out = Finish();
+    const std::size_t start = FirstSounding(out);
+    ASSERT_LT(2 * (start + 20 * 1024), out.size()) << "never heard";
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < 20 * 1024; ++i) {
+        const float want = kToneLevel * static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(i) / 64.0));
+        worst = std::max(worst, std::fabs(out[2 * (start + i)] - want));
+    }
+    EXPECT_LT(worst, 1e-4f) << "the output is the effect alone";
+    EXPECT_EQ(Peak(out, start + 21 * 1024, out.size() / 2), 0.0f) << "and silence after it";
 }
 
 TEST(SdlSilentTest, WithoutASoundDeviceTheGameRunsSilent) {

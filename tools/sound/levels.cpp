@@ -29,11 +29,17 @@ Levels ReadLevels(const std::string& path, const std::vector<std::string>& effec
             music = true;
             continue;
         }
-        if (l.words.size() != 2) Fail(path, l.number, "an effect and its level");
+        const bool gap = l.words.size() == 4 && l.words[2] == "gap";
+        if (l.words.size() != 2 && !gap) Fail(path, l.number, "an effect and its level, then perhaps gap SECONDS or gap whole");
         bool known = false;
         for (const std::string& e : effects) known = known || e == l.words[0];
         if (!known) Fail(path, l.number, "no effect " + l.words[0] + ".sfx");
         if (!out.effects.emplace(l.words[0], level).second) Fail(path, l.number, l.words[0] + " twice");
+        if (!gap) continue;
+        const double seconds = l.words[3] == "whole" ? Levels::kWholeLength : ToNumber(path, l, l.words[3]);
+        if (seconds != Levels::kWholeLength && (seconds < 0.0 || seconds > 10.0))
+            Fail(path, l.number, "a gap from 0 to 10 seconds");
+        out.gaps.emplace(l.words[0], seconds);
     }
     if (!music) Fail(path, 0, "no music line");
     for (const std::string& e : effects) out.EffectLufs(e);

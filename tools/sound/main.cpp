@@ -4,6 +4,7 @@
 // written as WAV) and sound/levels.txt (how loud each of them is). The same
 // sources give the same bytes every run.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,32 @@ std::vector<std::string> FilesEndingIn(const std::filesystem::path& dir, const s
         if (entry.is_regular_file() && entry.path().extension() == ext) out.push_back(entry.path().string());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The shortest gap between two heard starts of each effect that has one,
+// in whole milliseconds, by its sound file's name (sorted, so that the file
+// is the same every run).
+bool WriteGaps(const std::string& path, const sound::Levels& levels, const std::vector<std::string>& names,
+               const std::vector<sound::MadeEffect>& made) {
+    std::vector<std::pair<std::string, long>> lines;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto gap = levels.gaps.find(names[i]);
+        if (gap == levels.gaps.end()) continue;
+        const double seconds = gap->second == sound::Levels::kWholeLength ? made[i].seconds : gap->second;
+        lines.emplace_back(made[i].file, std::lround(seconds * 1000.0));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::fprintf(f, "# Made by gen-sound from sound/levels.txt: the shortest time in milliseconds\n"
+                    "# from one heard start of an effect to the next.\n");
+    for (const auto& [file, ms] : lines) std::fprintf(f, "%s %ld\n", file.c_str(), ms);
+    const bool ok = std::fclose(f) == 0;
+    if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return ok;
 }
 
 }  // namespace
@@ -55,7 +82,9 @@ int main(int argc, char** argv) {
             ok = false;
         }
     }
+    std::vector<sound::MadeEffect> made(effects.size());
     for (std::size_t i = 0; i < effects.size(); ++i)
-        ok = sound::MakeEffect(effects[i], out, levels.EffectLufs(names[i])) && ok;
+        ok = sound::MakeEffect(effects[i], out, levels.EffectLufs(names[i]), made[i]) && ok;
+    ok = WriteGaps(out + "/" + sound::kGapsFile, levels, names, made) && ok;
     return ok ? 0 : 1;
 }

@@ -257,7 +257,7 @@ constexpr double kMaxPeak = 0.95;
 
 }  // namespace
 
-bool MakeEffect(const std::string& sfxPath, const std::string& outDir, double lufs) {
+bool MakeEffect(const std::string& sfxPath, const std::string& outDir, double lufs, MadeEffect& made) {
     std::vector<Line> lines;
     if (!ReadLines(sfxPath, lines)) {
         std::fprintf(stderr, "cannot read %s\n", sfxPath.c_str());
@@ -265,6 +265,7 @@ bool MakeEffect(const std::string& sfxPath, const std::string& outDir, double lu
     }
     const Effect e = Parse(sfxPath, lines);
     const std::size_t frames = static_cast<std::size_t>(std::lround(e.length * e.rate));
+    made = MadeEffect{e.file, static_cast<double>(frames) / e.rate};
     std::vector<double> buf(frames * static_cast<std::size_t>(e.channels), 0.0);
     for (const Voice& v : e.voices) RenderVoice(v, e, buf);
 

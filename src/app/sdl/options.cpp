@@ -1,8 +1,10 @@
 #include "app/sdl/options.h"
 
+#include <sstream>
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/sdl/bindings.h"
 
 namespace zavok {
 
@@ -14,6 +16,26 @@ bool ParseStretch(std::string_view v, std::int64_t& first, std::int64_t& last) {
     if (colon == std::string_view::npos) return false;
     return WholeNumber(v.substr(0, colon), first) && WholeNumber(v.substr(colon + 1), last) && first >= 1 &&
            first <= last;
+}
+
+// Words after a heading, broken into lines of at most 79 columns, the
+// lines after the first indented.
+std::string Wrapped(const std::string& heading, const std::string& words) {
+    std::string out = heading, word;
+    std::size_t column = heading.size();
+    std::istringstream in(words);
+    while (in >> word) {
+        if (column + 1 + word.size() > 79) {
+            out += "\n  ";
+            column = 2;
+        } else if (column > 0) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+    }
+    return out + "\n";
 }
 
 }  // namespace
@@ -54,6 +76,8 @@ bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::st
 }
 
 std::string UsageText(const std::string& program) {
+    std::string actions;
+    for (std::size_t i = 0; i < kActionCount; ++i) actions += (i ? " " : "") + std::string(InfoOf(static_cast<Action>(i)).name);
     return "Usage: " + program +
            " [OPTION]...\n"
            "A small horizontally scrolling shoot-'em-up.\n"
@@ -89,9 +113,18 @@ std::string UsageText(const std::string& program) {
            "  Space             fire (joypad: B)\n"
            "  Up, Down, Enter   menus (joypad: X confirms on the title)\n"
            "  Esc               give up; quit from the title\n"
-           "  Pause             pause and go on\n"
+           "  F1, Pause         the settings (the game waits under them; joypad: Start,\n"
+           "                    Back): volumes, steady sky, full screen, scale, name, keys\n"
            "  F11, Alt+Enter    switch between window and full screen\n"
-           "  F12               save a screenshot (pictures folder, else the home folder)\n";
+           "  F12               save a screenshot (pictures folder, else the home folder)\n"
+           "\n"
+           "Settings are kept in $XDG_CONFIG_HOME/zavok/settings.ini (else\n"
+           "~/.config/zavok/settings.ini), lines of NAME = VALUE: music_volume and\n"
+           "effects_volume (0 to 100), reduce_flashing and fullscreen (true or false),\n"
+           "scale (1 to 16), name, bind.ACTION = KEY, KEY and pad.ACTION = BUTTON.\n"
+           "Options given here win over the file.\n" +
+           Wrapped("Actions:", actions) + Wrapped("Keys:", KeyNamesText()) +
+           Wrapped("Pad buttons:", "a b x y leftstick rightstick leftshoulder rightshoulder, or a number");
 }
 
 }  // namespace zavok

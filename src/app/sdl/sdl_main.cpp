@@ -14,6 +14,7 @@
 #include "app/command_line.h"
 #include "app/replay.h"
 #include "app/sdl/options.h"
+#include "app/sdl/overlay.h"
 #include "app/sdl/scores_in_background.h"
 #include "platform/printable.h"
 #include "platform/sdl/sdl_platform.h"
@@ -127,13 +128,80 @@ private:
     bool failed_ = false;
 };
 
+// The player's keys and buttons made the game's for the screen at hand, and
+// the settings overlay, which takes them while it shows.
+class PlayerKeys : public InputRouter {
+public:
+    explicit PlayerKeys(const Settings& s) : mapper_(s.bindings), overlay_(s) {}
+    void Key(int code, bool down, InputState& game) override {
+        // While it shows, keys going down are its own; keys coming up let go
+        // of what they held in the game.
+        if (overlay_.IsOpen() && down) return overlay_.Key(code);
+        mapper_.Key(code, down, game);
+    }
+    void Button(int button, bool down, InputState& game) override {
+        if (button == kPadStart || button == kPadBack || button == kPadGuide) {
+            if (down) overlay_.IsOpen() ? overlay_.Button(button) : overlay_.Open();
+            return;
+        }
+        if (overlay_.IsOpen() && down) return overlay_.Button(button);
+        mapper_.Button(button, down, game);
+    }
+    bool Click(int, int y) override {
+        if (!overlay_.IsOpen()) return false;
+        if (y >= SdlPlatform::kPanelTop) overlay_.Click((y - SdlPlatform::kPanelTop) / SdlPlatform::kPanelLine);
+        return true;
+    }
+    bool SettingsKey() override {
+        overlay_.SettingsKey();
+        return true;
+    }
+    KeyMapper& Mapper() { return mapper_; }
+    SettingsOverlay& Overlay() { return overlay_; }
+
+private:
+    KeyMapper mapper_;
+    SettingsOverlay overlay_;
+};
+
+// The player's settings while the game runs: the overlay's changes put in
+// force, and written to the file once the overlay closes.
+struct PlayerSettings {
+    std::string path;  // empty: nowhere to keep them
+    Settings applied;  // as last put in force (the command line's choices stay until changed)
+    bool unsaved = false;
+};
+
+void ApplySettings(Game& game, SdlPlatform& platform, PlayerKeys& keys, PlayerSettings& ps) {
+    SettingsOverlay& overlay = keys.Overlay();
+    platform.SetPaused(overlay.IsOpen());
+    if (overlay.TakeChanged()) {
+        const Settings& s = overlay.Current();
+        Settings& was = ps.applied;
+        if (s.musicVolume != was.musicVolume || s.effectsVolume != was.effectsVolume)
+            platform.SetVolumes(s.musicVolume, s.effectsVolume);
+        if (s.reduceFlashing != was.reduceFlashing) game.options.reduceFlashing = s.reduceFlashing;
+        if (s.fullscreen != was.fullscreen && platform.Fullscreen() != s.fullscreen) platform.ToggleFullscreen();
+        if (s.scale != was.scale) platform.SetWindowScale(s.scale);
+        if (s.bindings != was.bindings) keys.Mapper().SetBindings(s.bindings);
+        was = s;
+        ps.unsaved = true;
+    }
+    if (overlay.IsOpen() || !ps.unsaved || ps.path.empty()) return;
+    ps.unsaved = false;
+    std::string error;
+    if (!WriteSettings(ps.path, ps.applied, error)) Complain(error);
+}
+
 // Around the game: a replay played, a recording made, statistics kept,
-// screenshots of chosen frames.
+// screenshots of chosen frames, the player's keys.
 struct Drivers {
     std::optional<ReplayPlayer> replay;
     std::optional<Recording> recording;
     std::optional<FrameStats> stats;
     const std::vector<std::int64_t>* screenshotFrames = nullptr;
+    PlayerKeys* keys = nullptr;
+    PlayerSettings* settings = nullptr;
 };
 
 void Screenshots(SdlPlatform& platform, const std::vector<std::int64_t>& frames, std::int64_t frame) {
@@ -151,11 +219,18 @@ int RunFrames(Game& game, SdlPlatform& platform, Drivers& d) {
     std::string error;
     std::int64_t frame = 0;  // frames of the game run so far
     for (;;) {
+        // Keys going down now serve the actions of the screen the game is on.
+        if (d.keys) d.keys->Mapper().SetControls(game.flow.screen == Screen::Level ? Controls::Flying : Controls::Menus);
         platform.PumpEvents();
+        if (d.keys) ApplySettings(game, platform, *d.keys, *d.settings);
         // Paused, the game stands between two frames; a close request still
         // ends it at once.
         if (platform.Paused() && !platform.QuitRequested()) {
-            platform.ShowPaused();
+            const SettingsOverlay* overlay = d.keys ? &d.keys->Overlay() : nullptr;
+            if (overlay && overlay->IsOpen())
+                platform.ShowPanel("SETTINGS", overlay->ShownLines(), overlay->ShownChoice(), overlay->Note());
+            else
+                platform.ShowPaused();
             continue;
         }
         // Of the player's own input, a replay lets only a close request through.
@@ -235,10 +310,27 @@ int PlayGame(const SdlOptions& options, int displayDepth, SdlPlatform& platform,
     }
     if (options.verbose) Complain("renderer: " + platform.RendererReason());
     int status = RunFrames(game, platform, d);
+    // The overlay closed by the end of the game: what changed in it is kept.
+    if (d.keys) {
+        d.keys->Overlay().Close();
+        ApplySettings(game, platform, *d.keys, *d.settings);
+    }
     if (d.recording && !d.recording->Finish(game) && status == 0) status = 1;
     // What the replay played so far shows, and what it cannot.
     if (d.replay && status != 3 && PrintInfo("zavok", d.replay->Notes()) != 0 && status == 0) status = 1;
     return status;
+}
+
+// The settings file, read once at start-up: what cannot be read is left at
+// the defaults, with one line on stderr.
+Settings LoadSettings(const std::string& path) {
+    Settings s;
+    s.name = LoginName();
+    if (path.empty()) return s;
+    std::string problem;
+    ReadSettings(path, s, problem);
+    if (!problem.empty()) Complain(path + ": " + problem);
+    return s;
 }
 
 }  // namespace
@@ -252,11 +344,22 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     if (options.version) return PrintVersion(program, options);
     Drivers d;
     if (const int status = PrepareDrivers(options, d)) return status;
+    // The command line wins over the settings file for this run.
+    PlayerSettings ps;
+    ps.path = SettingsPath();
+    ps.applied = LoadSettings(ps.path);
+    d.settings = &ps;
+    Settings player = ps.applied;
+    if (options.reduceFlashing) player.reduceFlashing = true;
+    if (options.display == DisplayChoice::Build && player.fullscreen) displayDepth = 16;
     if (options.display == DisplayChoice::Window) displayDepth = 0;
     if (options.display == DisplayChoice::Fullscreen) displayDepth = 16;
+    options.reduceFlashing = player.reduceFlashing;
+    PlayerKeys keys(ps.applied);
+    d.keys = &keys;
 
     SdlSettings settings;
-    settings.scale = options.scale;
+    settings.scale = options.scale > 0 ? options.scale : player.scale;
     settings.autopause = options.autopause;
     settings.renderer = options.renderer;
     settings.stats = d.stats ? &*d.stats : nullptr;
@@ -267,6 +370,10 @@ int RunSdl(int argc, char** argv, int displayDepth) {
     {
         SdlPlatform platform(settings);
         const bool started = platform.Init();
+        if (started) {
+            platform.SetVolumes(player.musicVolume, player.effectsVolume);
+            platform.SetInputRouter(&keys);
+        }
         const bool shows =
             started && VideoDriverShowsTheGame(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"), error);
         // The game's own word on the start comes first; what the libraries

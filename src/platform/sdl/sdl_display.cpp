@@ -60,22 +60,7 @@ bool SdlPlatform::OpenDisplay(int width, int height, int depth) {
     // The window: scaled up by a whole factor, the one asked for or the
     // largest up to 3 that fits the desktop with some room left for the
     // panels and the title bar.
-    int k = settings_.scale;
-    if (k <= 0) {
-        k = 2;
-        if (haveDesktop) k = std::clamp(std::min(desktop.w / width, (desktop.h - 64) / height), 1, 3);
-    } else if (haveDesktop) {
-        // A window larger than the desktop could not be seen whole, and
-        // would cost its full size in memory and drawing all the same.
-        k = FittingScale(k, width, height, desktop.w, desktop.h);
-        if (k != settings_.scale && !scaleFitTold_) {
-            std::fprintf(stderr,
-                         "zavok: a window at scale %d (%d x %d) does not fit the desktop (%d x %d);"
-                         " it opens at scale %d\n",
-                         settings_.scale, width * settings_.scale, height * settings_.scale, desktop.w, desktop.h, k);
-            scaleFitTold_ = true;
-        }
-    }
+    const int k = WindowFactor(settings_.scale);
     windowW_ = width * k;
     windowH_ = height * k;
     fullscreenRefresh60_ = haveDesktop && desktop.refresh_rate >= 59 && desktop.refresh_rate <= 61;
@@ -197,6 +182,36 @@ bool SdlPlatform::EnterExactMode(const SDL_DisplayMode& mode) {
     }
     SDL_SetWindowFullscreen(window_, 0);
     return false;
+}
+
+// The window's size as a multiple of the picture: the one asked for, or the
+// largest up to 3 that fits the desktop with some room left for the panels
+// and the title bar.
+int SdlPlatform::WindowFactor(int asked) {
+    SDL_DisplayMode desktop{};
+    const bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0;
+    if (asked <= 0) return haveDesktop ? std::clamp(std::min(desktop.w / width_, (desktop.h - 64) / height_), 1, 3) : 2;
+    if (!haveDesktop) return asked;
+    // A window larger than the desktop could not be seen whole, and would
+    // cost its full size in memory and drawing all the same.
+    const int k = FittingScale(asked, width_, height_, desktop.w, desktop.h);
+    if (k != asked && !scaleFitTold_) {
+        std::fprintf(stderr,
+                     "zavok: a window at scale %d (%d x %d) does not fit the desktop (%d x %d); it opens at scale %d\n",
+                     asked, width_ * asked, height_ * asked, desktop.w, desktop.h, k);
+        scaleFitTold_ = true;
+    }
+    return k;
+}
+
+void SdlPlatform::SetWindowScale(int scale) {
+    settings_.scale = scale;
+    windowW_ = width_ * WindowFactor(scale);
+    windowH_ = height_ * WindowFactor(scale);
+    if (window_ && !Fullscreen()) {
+        SDL_SetWindowSize(window_, windowW_, windowH_);
+        MeasureWindow();
+    }
 }
 
 bool SdlPlatform::Fullscreen() const {
@@ -355,6 +370,36 @@ void SdlPlatform::ShowPaused() {
         Present();
     }
     // Nothing moves: a few redraws a second are plenty.
+    if (settings_.paced) SleepUntil(Now() + kSecondNs / 30);
+}
+
+void SdlPlatform::ShowPanel(std::string_view title, const std::vector<std::string>& lines, int chosen,
+                            std::string_view note) {
+    if (renderer_ && pauseCopy_) {
+        SDL_RenderCopy(renderer_, pauseCopy_, nullptr, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 208);
+        const SDL_Rect panel{0, 0, width_, height_};
+        SDL_RenderFillRect(renderer_, &panel);
+        if (chosen >= 0 && chosen < static_cast<int>(lines.size())) {
+            SDL_SetRenderDrawColor(renderer_, 200, 80, 40, 200);
+            const SDL_Rect bar{0, kPanelTop + kPanelLine * chosen, width_, kPanelLine};
+            SDL_RenderFillRect(renderer_, &bar);
+        }
+        if (font_.normal) {
+            SDL_SetTextureBlendMode(font_.normal, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(font_.normal, 255);
+            auto text = [&](std::string_view t, int x, int y, Uint8 r, Uint8 g, Uint8 b) {
+                SDL_SetTextureColorMod(font_.normal, r, g, b);
+                DrawGlyphs(font_.normal, t, static_cast<float>(x), y, nullptr);  // left out of the statistics
+            };
+            text(title, (width_ - 8 * static_cast<int>(title.size())) / 2, 4, 255, 200, 55);
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                text(lines[i], 4, kPanelTop + kPanelLine * static_cast<int>(i), 255, 255, 255);
+            text(note, 4, height_ - kPanelLine - 2, 255, 230, 150);
+        }
+        Present();
+    }
     if (settings_.paced) SleepUntil(Now() + kSecondNs / 30);
 }
 

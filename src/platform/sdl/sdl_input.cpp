@@ -14,7 +14,33 @@ int VirtualKey(SDL_Keycode key) {
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
     if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
     if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
+    if (key >= SDLK_F13 && key <= SDLK_F24) return 124 + (key - SDLK_F13);
     switch (key) {
+        // The keys of the punctuation, as the usual codes of a US keyboard name them.
+        case SDLK_SEMICOLON: return 186;
+        case SDLK_EQUALS: return 187;
+        case SDLK_COMMA: return 188;
+        case SDLK_MINUS: return 189;
+        case SDLK_PERIOD: return 190;
+        case SDLK_SLASH: return 191;
+        case SDLK_BACKQUOTE: return 192;
+        case SDLK_LEFTBRACKET: return 219;
+        case SDLK_BACKSLASH: return 220;
+        case SDLK_RIGHTBRACKET: return 221;
+        case SDLK_QUOTE: return 222;
+        case SDLK_LESS: return 226;
+        case SDLK_KP_MULTIPLY: return 106;
+        case SDLK_KP_PLUS: return 107;
+        case SDLK_KP_MINUS: return 109;
+        case SDLK_KP_PERIOD: return 110;
+        case SDLK_KP_DIVIDE: return 111;
+        case SDLK_CAPSLOCK: return 20;
+        case SDLK_PRINTSCREEN: return 44;
+        case SDLK_LGUI: return 91;
+        case SDLK_RGUI: return 92;
+        case SDLK_APPLICATION: return 93;
+        case SDLK_NUMLOCKCLEAR: return 144;
+        case SDLK_SCROLLLOCK: return 145;
         case SDLK_BACKSPACE: return 8;
         case SDLK_TAB: return 9;
         case SDLK_RETURN: case SDLK_KP_ENTER: return vk::Enter;
@@ -50,7 +76,8 @@ Hotkey HotkeyOf(SDL_Keycode key, Uint16 mod) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return (mod & KMOD_ALT) ? Hotkey::ToggleFullscreen : Hotkey::None;
         case SDLK_F12: return Hotkey::Screenshot;
-        case SDLK_PAUSE: return Hotkey::Pause;
+        case SDLK_PAUSE:
+        case SDLK_F1: return Hotkey::Pause;
         default: return Hotkey::None;
     }
 }
@@ -142,8 +169,24 @@ void SdlPlatform::HandleKey(const SDL_KeyboardEvent& k) {
         swallowed_.erase(held);
         return;
     }
-    const int code = VirtualKey(k.keysym.sym);
-    if (code != 0) KeyEvent(code, k.type == SDL_KEYDOWN);
+    int code = VirtualKey(k.keysym.sym);
+    // A key whose symbol has no code (a letter of another alphabet) by its
+    // place on the keyboard.
+    if (code == 0) code = VirtualKey(SDL_GetKeyFromScancode(sc));
+    if (code == 0 && sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) code = 'A' + (sc - SDL_SCANCODE_A);
+    if (code == 0) return;
+    if (router_)
+        router_->Key(code, k.type == SDL_KEYDOWN, input_);
+    else
+        KeyEvent(code, k.type == SDL_KEYDOWN);
+}
+
+void SdlPlatform::SetButton(int button, bool down) {
+    if (button < 0 || button >= kJoyButtons) return;
+    if (router_)
+        router_->Button(button, down, input_);
+    else
+        input_.joyButtons[static_cast<std::size_t>(button)] = down;
 }
 
 void SdlPlatform::HandleHotkey(Hotkey h) {
@@ -155,7 +198,9 @@ void SdlPlatform::HandleHotkey(Hotkey h) {
             else std::fprintf(stderr, "zavok: no screenshot: %s\n", Printable(error_).c_str());
             break;
         }
-        case Hotkey::Pause: SetPause(userPaused_, !userPaused_); break;
+        case Hotkey::Pause:
+            if (!router_ || !router_->SettingsKey()) SetPause(userPaused_, !userPaused_);
+            break;
         case Hotkey::None: break;
     }
 }
@@ -213,8 +258,7 @@ void SdlPlatform::HandleJoyEvent(const SDL_Event& e) {
             break;
         case SDL_JOYBUTTONDOWN:
         case SDL_JOYBUTTONUP:
-            if (!controller_ && e.jbutton.which == joystickId_ && e.jbutton.button < kJoyButtons)
-                input_.joyButtons[e.jbutton.button] = e.jbutton.state == SDL_PRESSED;
+            if (!controller_ && e.jbutton.which == joystickId_) SetButton(e.jbutton.button, e.jbutton.state == SDL_PRESSED);
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (controller_ && e.caxis.which == joystickId_ && e.caxis.axis <= SDL_CONTROLLER_AXIS_LEFTY) {
@@ -226,7 +270,7 @@ void SdlPlatform::HandleJoyEvent(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONUP:
             if (controller_ && e.cbutton.which == joystickId_) {
                 const bool down = e.cbutton.state == SDL_PRESSED;
-                if (e.cbutton.button < kJoyButtons) input_.joyButtons[e.cbutton.button] = down;
+                SetButton(e.cbutton.button, down);
                 for (std::size_t d = 0; d < 4; ++d)
                     if (e.cbutton.button == kDpadButtons[d]) dpad_[d] = down;
                 UpdateJoyAxes();
@@ -234,6 +278,22 @@ void SdlPlatform::HandleJoyEvent(const SDL_Event& e) {
             break;
         default: break;
     }
+}
+
+// A click goes to the program when it wants it (at the place in the
+// picture it lands on), else to the game.
+void SdlPlatform::HandleClick(const SDL_MouseButtonEvent& e) {
+    if (router_ && renderer_) {
+        SDL_Rect r{};
+        ScreenRect(r);
+        // The window's coordinates in the renderer's output (they differ on a high-density screen).
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        const int ox = ww > 0 ? e.x * ow / ww : e.x, oy = wh > 0 ? e.y * oh / wh : e.y;
+        if (r.w > 0 && r.h > 0 && router_->Click((ox - r.x) * width_ / r.w, (oy - r.y) * height_ / r.h)) return;
+    }
+    MouseClick(e.button);
 }
 
 void SdlPlatform::PumpEvents() {
@@ -244,7 +304,7 @@ void SdlPlatform::PumpEvents() {
             case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: HandleKey(e.key); break;
-            case SDL_MOUSEBUTTONDOWN: MouseClick(e.button.button); break;
+            case SDL_MOUSEBUTTONDOWN: HandleClick(e.button); break;
             default: HandleJoyEvent(e); break;
         }
     }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,25 @@ struct ShownFrame {
 };
 std::vector<ShownFrame> ShownFrames(const Picture& p);
 
+// What the program puts between the player's keys and buttons and the
+// game's input (the player's own bindings): given each key (as its
+// virtual-key code) and pad button as it goes down or up, it tells the game
+// what it likes. Without one, the keys and buttons reach the game as they are.
+class InputRouter {
+public:
+    virtual ~InputRouter() = default;
+    virtual void Key(int code, bool down, InputState& game) = 0;
+    virtual void Button(int button, bool down, InputState& game) = 0;
+    // A mouse button at (x, y) of the picture; true when the program took it.
+    virtual bool Click(int /*x*/, int /*y*/) { return false; }
+    // The settings key (F1, Pause) was pressed; true when the program took
+    // it (without a taker, Pause pauses).
+    virtual bool SettingsKey() { return false; }
+};
+
 // The program's own actions, worked by keys the game never sees.
 enum class Hotkey { None, ToggleFullscreen, Screenshot, Pause };
-// The hotkey a key press stands for (F11, Alt+Enter, F12, Pause).
+// The hotkey a key press stands for (F11, Alt+Enter, F12, Pause or F1).
 Hotkey HotkeyOf(SDL_Keycode key, Uint16 mod);
 
 // What the program's options ask of the platform.
@@ -105,8 +122,13 @@ public:
     std::uint32_t Millis() override;
 
     // Moves the pending system events into the game's input state. The
-    // hotkeys are carried out here and only the other keys reach the game.
+    // hotkeys are carried out here and only the other keys reach the game,
+    // through the router when there is one (it must outlive its use).
     void PumpEvents();
+    void SetInputRouter(InputRouter* router) { router_ = router; }
+    // The loudness of the music and of the effects, 0 to 100 per cent of
+    // their own (what the mixer puts out; 50 is about -6 dB).
+    void SetVolumes(int musicPercent, int effectsPercent);
 
     // ---- around the game ----
     // While paused the game is not stepped; sound, the millisecond clock
@@ -119,6 +141,14 @@ public:
     // One frame of the paused display: the last picture with "PAUSED" over
     // it, then (when paced) a sleep of about a frame.
     void ShowPaused();
+    // The same with a panel of lines over the picture in place of the word:
+    // a title, the lines (`chosen` marked) and a note under them.
+    void ShowPanel(std::string_view title, const std::vector<std::string>& lines, int chosen, std::string_view note);
+    // Where ShowPanel puts line `i`: its top edge, and the height of a line.
+    static constexpr int kPanelTop = 24, kPanelLine = 16;
+    // The window's size as a multiple of the picture; 0: what fits the
+    // desktop. On the full screen it is the size to come back to.
+    void SetWindowScale(int scale);
     bool Fullscreen() const;
     void ToggleFullscreen();
     // Saves the picture as a PNG in the pictures or the home folder; the
@@ -168,6 +198,11 @@ private:
         Mix_Chunk* chunk = nullptr;  // an effect, decoded whole
         Mix_Music* music = nullptr;  // a looping Ogg, streamed from its bytes as it plays
         bool looping = false;
+        // The shortest time from one heard start of the effect to the next,
+        // in sample frames (0: none); and when (on the mixer's clock) the
+        // last heard one began.
+        std::uint64_t gapFrames = 0;
+        std::optional<std::uint64_t> lastStart;
     };
 
     bool ApplyBlend(SDL_Texture* t);  // false: nothing is to be drawn
@@ -191,12 +226,15 @@ private:
     void SetVsync(bool fullscreen);
     void Present();
     void MeasureWindow();
+    int WindowFactor(int asked);
+    void HandleClick(const SDL_MouseButtonEvent& e);
     void SetPause(bool& reason, bool on);
     void RestartPacing();
     void HandleKey(const SDL_KeyboardEvent& key);
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void HandleJoyEvent(const SDL_Event& e);
     void SetHat(Uint8 hat);
+    void SetButton(int button, bool down);
     void HandleHotkey(Hotkey h);
     void OpenJoystick(int deviceIndex);
     void CloseJoystick();
@@ -243,6 +281,8 @@ private:
     std::array<float, 2> stick_{};              // the stick alone, before the d-pad
     bool dpad_[4] = {};                         // left, right, up, down
 
+    InputRouter* router_ = nullptr;
+    int musicVolume_ = MIX_MAX_VOLUME, effectsVolume_ = MIX_MAX_VOLUME;
     std::vector<SDL_Scancode> swallowed_;  // hotkeys held down: their release is swallowed too
     bool userPaused_ = false, focusPaused_ = false, hiddenPaused_ = false;
     std::uint32_t pauseTicks_ = 0;  // SDL's clock when the pause began

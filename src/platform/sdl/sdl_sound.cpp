@@ -7,10 +7,16 @@
 // level is the sound files' own: the music and every effect are levelled
 // against each other when they are made. The game may start the same effect
 // many times a frame (every hit on the boss); here only a few copies of one
-// effect sound at once, and copies started together play as one.
+// effect sound at once, copies started together play as one, and a start
+// that comes sooner after the last heard one than the effect's own gap
+// (sound_gaps.txt, made with the effects) is not heard at all. Stopping the
+// music fades it out.
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
+#include "platform/embedded.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace zavok {
@@ -25,6 +31,31 @@ constexpr int kMaxCopies = 3;
 // How long a copy that gives way takes to fade out (5 ms): cut off at once
 // it would click.
 constexpr int kFadeFrames = kMixRate / 200;
+
+// Stopping the music fades it out over this long: cut off at once it would
+// click.
+constexpr int kMusicFadeMs = 100;
+
+// The gaps file made with the effects: "FILE MILLISECONDS" lines, '#' comments.
+constexpr std::string_view kGapsFile = "sound_gaps.txt";
+
+// The shortest gap between two heard starts of the effect in `file`, in
+// sample frames; 0 when the table names none.
+std::uint64_t GapFrames(std::span<const std::uint8_t> table, std::string_view file) {
+    std::string_view text(reinterpret_cast<const char*>(table.data()), table.size());
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        const std::size_t space = line.find(' ');
+        if (line.empty() || line[0] == '#' || space == std::string_view::npos || line.substr(0, space) != file) continue;
+        std::uint32_t ms = 0;
+        const std::string_view number = line.substr(space + 1);
+        if (std::from_chars(number.data(), number.data() + number.size(), ms).ec != std::errc()) return 0;
+        return std::uint64_t{ms} * kMixRate / 1000;
+    }
+    return 0;
+}
 
 // A playback id: the generation of the channel's use above the channel
 // number + 1 (so that no id is 0). Up to 63 channels fit. The music
@@ -43,7 +74,9 @@ std::uint32_t NextGeneration(std::uint32_t& gen) {
 // buffers made. Runs on the sound thread.
 void PostMix(void* udata, Uint8* stream, int len) {
     SoundMix& mix = *static_cast<SoundMix*>(udata);
-    mix.limiter->Process(reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / (2 * sizeof(float)));
+    const std::size_t frames = static_cast<std::size_t>(len) / (2 * sizeof(float));
+    mix.limiter->Process(reinterpret_cast<float*>(stream), frames);
+    mix.framesMixed.fetch_add(frames, std::memory_order_release);
     mix.buffersMixed.fetch_add(1, std::memory_order_release);
 }
 
@@ -77,6 +110,17 @@ void SdlPlatform::OpenAudio() {
     mix_.limiter = std::make_unique<Limiter>(kMixRate);
     Mix_SetPostMix(PostMix, &mix_);
     audioOpen_ = true;
+    Mix_Volume(-1, effectsVolume_);
+    Mix_VolumeMusic(musicVolume_);
+}
+
+void SdlPlatform::SetVolumes(int musicPercent, int effectsPercent) {
+    auto level = [](int percent) { return (std::clamp(percent, 0, 100) * MIX_MAX_VOLUME + 50) / 100; };
+    musicVolume_ = level(musicPercent);
+    effectsVolume_ = level(effectsPercent);
+    if (!MixerOpen()) return;
+    Mix_Volume(-1, effectsVolume_);
+    Mix_VolumeMusic(musicVolume_);
 }
 
 void SdlPlatform::CloseAudio() {
@@ -101,6 +145,7 @@ void SdlPlatform::LoadSoundData(SoundId id, const Sound& s) {
     if (static_cast<std::size_t>(id) >= chunks_.size()) chunks_.resize(static_cast<std::size_t>(id) + 1);
     Chunk& c = chunks_[static_cast<std::size_t>(id)];
     c.looping = s.looping;
+    c.gapFrames = GapFrames(FindBlob(kGapsFile), s.name);
     if (!audioOpen_ || s.bytes.empty()) return;
     SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
     // A looping Ogg is music: only its headers are read here, it is decoded
@@ -149,11 +194,16 @@ PlaybackId SdlPlatform::StartPlayback(SoundId id) {
     if (!MixerOpen() || static_cast<std::size_t>(id) >= chunks_.size()) return 0;
     Chunk& c = chunks_[static_cast<std::size_t>(id)];
     if (c.music) {
-        // One music at a time: a new one takes the place of the one playing.
+        // One music at a time: a new one takes the place of the one playing,
+        // and of one still fading out (the mixer would wait for that fade).
+        if (Mix_FadingMusic() == MIX_FADING_OUT) Mix_HaltMusic();
         if (Mix_PlayMusic(c.music, -1) != 0) return 0;
         return static_cast<PlaybackId>(NextGeneration(mix_.musicGeneration) << kChannelBits);
     }
     if (!c.chunk) return 0;
+    // Too soon after its last heard start: this one goes unheard.
+    const std::uint64_t now = mix_.framesMixed.load(std::memory_order_acquire);
+    if (c.gapFrames > 0 && c.lastStart && now - *c.lastStart < c.gapFrames) return 0;
     const int ch = ChannelFor(id);
     if (ch < 0 || ch >= mix_.channels) return 0;
     Mix_HaltChannel(ch);
@@ -163,6 +213,7 @@ PlaybackId SdlPlatform::StartPlayback(SoundId id) {
     v.sound = id;
     v.mixedBefore = mix_.buffersMixed.load(std::memory_order_acquire);
     v.fading = false;
+    c.lastStart = now;
     const std::uint32_t gen = NextGeneration(v.generation);
     return static_cast<PlaybackId>((gen << kChannelBits) | static_cast<std::uint32_t>(ch + 1));
 }
@@ -174,7 +225,7 @@ void SdlPlatform::EndPlayback(PlaybackId playback) {
     const std::uint32_t gen = bits >> kChannelBits;
     if (ch < 0) {
         // A music playback that another has since replaced is left alone.
-        if (gen == mix_.musicGeneration) Mix_HaltMusic();
+        if (gen == mix_.musicGeneration) Mix_FadeOutMusic(kMusicFadeMs);
         return;
     }
     if (ch >= mix_.channels) return;

@@ -24,6 +24,7 @@ struct SoundMix {
     std::unique_ptr<Voice[]> voices;  // one per channel (atomics: never moved)
     int channels = 0;
     std::atomic<std::uint64_t> buffersMixed{0};
+    std::atomic<std::uint64_t> framesMixed{0};  // sample frames the mixer has made: the sound's own clock
     std::unique_ptr<Limiter> limiter;
     std::uint64_t playbacksStarted = 0;
     std::uint32_t musicGeneration = 0;  // bumped at every music playback started
