@@ -261,9 +261,11 @@ async function failingWrites() {
 // Two tabs without the Web Locks API, reads slowed down so that both read
 // before either writes: the higher record stays.
 async function racesWithoutLocks() {
+  // (A tab in the background draws nothing: each starts in front.)
   const a = await openPage('first tab without locks', ['noLocks', 'slowReads']);
+  const aStarted = await starts(a);
   const b = await openPage('second tab without locks', ['noLocks', 'slowReads']);
-  if (!check(await starts(a) && await starts(b), 'two tabs without the Web Locks API start')) return;
+  if (!check(aStarted && await starts(b), 'two tabs without the Web Locks API start')) return;
   const locks = await a.evaluate(() => 'locks' in navigator);
   check(!locks, 'the tabs have no navigator.locks');
   for (let round = 1; round <= 3; round++) {
