@@ -317,7 +317,17 @@ int PlayGame(const SdlOptions& options, int displayDepth, SdlPlatform& platform,
     }
     if (d.recording && !d.recording->Finish(game) && status == 0) status = 1;
     // What the replay played so far shows, and what it cannot.
-    if (d.replay && status != 3 && PrintInfo("zavok", d.replay->Notes()) != 0 && status == 0) status = 1;
+    // Standard output is the same as for the screenshots' names: a closed one
+    // is said once and costs nothing else.
+    if (d.replay && status != 3) {
+        const std::string notes = d.replay->Notes();
+        for (std::size_t start = 0; start < notes.size();) {
+            std::size_t end = notes.find('\n', start);
+            if (end == std::string::npos) end = notes.size();
+            platform.PrintLine(notes.substr(start, end - start));
+            start = end + 1;
+        }
+    }
     return status;
 }
 
