@@ -23,7 +23,7 @@
 #include "platform/random.h"
 #include "app/replay.h"
 #include "shell/game.h"
-#include "shell/game_input.h"
+#include "core/game_input.h"
 #include "shell/scores.h"
 
 namespace zavok {

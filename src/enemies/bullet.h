@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/fields.h"
-#include "shell/list.h"
+#include "core/fields.h"
+#include "core/list.h"
 
 namespace zavok {
 

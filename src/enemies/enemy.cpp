@@ -144,7 +144,7 @@ void Game::EnemyPass() {
     };
     lists.enemyList.Walk(update);
     // Late in the level everything moves at double pace.
-    if (run.levelFrame > level.doublePaceAfter) lists.enemyList.Walk(update);
+    if (run.levelFrame > Level().doublePaceAfter) lists.enemyList.Walk(update);
 }
 
 }  // namespace zavok

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "enemies/path.h"
-#include "shell/fields.h"
-#include "shell/list.h"
+#include "core/fields.h"
+#include "core/list.h"
 
 namespace zavok {
 

@@ -69,7 +69,7 @@ std::vector<SpawnRow> Expand(const std::vector<Wave>& waves) {
 
 void Game::WaveScript() {
     run.levelFrame += 1;
-    const std::vector<SpawnRow>& rows = level.timetable;
+    const std::vector<SpawnRow>& rows = Level().timetable;
     auto r = std::lower_bound(rows.begin(), rows.end(), run.levelFrame,
                               [](const SpawnRow& row, std::int32_t frame) { return row.frame < frame; });
     for (; r != rows.end() && r->frame == run.levelFrame; ++r) {

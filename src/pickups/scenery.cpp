@@ -27,7 +27,7 @@ constexpr int kSteadyFlickerShade = 150;
 // is safe for players sensitive to flashing lights. With less flashing asked
 // for, every frame of it shows one steady tint instead of what was picked.
 int Game::SkyShadeDrawn() const {
-    const bool flickerShown = run.levelFrame > level.redSkyFrom && run.levelFrame <= level.bossFrom;
+    const bool flickerShown = run.levelFrame > Level().redSkyFrom && run.levelFrame <= Level().bossFrom;
     if (options.reduceFlashing && flickerShown) return kSteadyFlickerShade;
     return scenery.skyTint[1];
 }
@@ -48,12 +48,12 @@ void Game::SceneryPass() {
     ScrollLayer(scenery.rockX, 1);
 
     // The boss is coming: two warp sounds, the second over the tail of the first.
-    for (const std::int32_t frame : level.warpFrames)
+    for (const std::int32_t frame : Level().warpFrames)
         if (run.levelFrame == frame) pf.PlaySound(assets.warp);
 
     // The sky flickers from here on. The flicker is never switched off: once
     // the boss arrives the red below covers whatever it picked.
-    if (run.levelFrame >= level.redSkyFrom) {
+    if (run.levelFrame >= Level().redSkyFrom) {
         int shade = 255;
         switch (rng.Int(1, 3)) {
             case 1: shade = 200; break;
@@ -63,7 +63,7 @@ void Game::SceneryPass() {
         scenery.skyTint[1] = scenery.skyTint[2] = shade;
     }
     // The boss phase: red sky to the end of the level.
-    if (run.levelFrame >= level.bossFrom) scenery.skyTint[1] = scenery.skyTint[2] = 0;
+    if (run.levelFrame >= Level().bossFrom) scenery.skyTint[1] = scenery.skyTint[2] = 0;
 }
 
 }  // namespace zavok

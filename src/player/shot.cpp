@@ -183,7 +183,7 @@ void HitEnemies(TPlayerShot& s, Game& g, EnemyBoxes* boxes, int px, int py) {
 // The boss, from the boss phase on: the spark and then the flame at (px, py),
 // each against the boss's first frame; both may count in one update.
 void HitBoss(TPlayerShot& s, Game& g, int px, int py) {
-    if (g.run.levelFrame >= g.level.bossFrom) {
+    if (g.run.levelFrame >= g.Level().bossFrom) {
         const Picture& boss = *g.assets.ballMon;
         const Picture* outlines[] = {g.assets.spark, g.assets.flame};
         for (const Picture* outline : outlines) {

@@ -1,7 +1,7 @@
 // One puff of the dragon's fire.
 #pragma once
-#include "shell/fields.h"
-#include "shell/list.h"
+#include "core/fields.h"
+#include "core/list.h"
 
 namespace zavok {
 

@@ -5,16 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "enemies/boss.h"
-#include "pickups/scenery.h"
+#include "core/game_input.h"
+#include "core/world.h"
 #include "platform/platform.h"
-#include "platform/random.h"
-#include "player/dragon.h"
 #include "shell/flow.h"
-#include "shell/game_input.h"
-#include "shell/level_def.h"
-#include "shell/lists.h"
 
 namespace zavok {
 
@@ -81,28 +77,29 @@ public:
     Platform& pf;  // drawing and sound; never input or time
     GameOptions options;
     GameInput input;
-    const LevelDef& level;
     Assets assets;
-    Random rng;
+    // The levels in the order they are played (the game's own unless a test
+    // changes them before start-up).
+    std::vector<const LevelDef*> levels;
 
-    // ---- the state, by owner ----
-    Flow flow;
-    Run run;
-    Dragon dragon;
-    Boss boss;
-    Scenery scenery;
-    Lists lists;
+    // ---- the state ----
+    Flow flow;    // the screens
+    World world;  // the level's play
+    // The world's owners by name, for the shell's own passes.
+    Run& run = world.run;
+    Dragon& dragon = world.dragon;
+    Boss& boss = world.boss;
+    Scenery& scenery = world.scenery;
+    Lists& lists = world.lists;
+    Random& rng = world.rng;
+    const LevelDef& Level() const { return *world.level; }
 
     // Every owner of state, with the name of its object in the dump (none:
     // its dumped fields stand among the frame's own keys), in the dump's order.
     template <class V>
     void VisitOwners(V&& v) {
         v(nullptr, flow);
-        v(nullptr, run);
-        v("dragon", dragon);
-        v("boss", boss);
-        v("scenery", scenery);
-        v(nullptr, lists);
+        world.VisitOwners(v);
     }
     template <class V>
     void VisitOwners(V&& v) const {
@@ -128,7 +125,6 @@ public:
     void GameOverFrame();
     void CreditsFrame();
     void ResetGame();
-    void EmptyLists();  // enemies, shots, explosions, bullets, fruit, items
     void SettleBestScore();
     void DrawBitmapText(const std::string& text, int x, int y, int step);
     void DrawHud();
@@ -162,8 +158,6 @@ public:
     // Whole-pixel overlap of the dragon's body with a picture frame at (x, y).
     bool TouchesDragon(const Picture& p, int frame, float x, float y) const;
 
-private:
-    void CollectRemoved();
 };
 
 }  // namespace zavok

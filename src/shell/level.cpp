@@ -1,34 +1,16 @@
 // The level: the new-game reset and one frame of the level loop.
-#include <type_traits>
-
 #include "shell/game.h"
 
 namespace zavok {
 
-namespace {
-
-template <typename T>
-void Renew(T& field, const T& start) {
-    field = start;
-}
-template <typename T>
-void Renew(ObjectList<T>& list, const ObjectList<T>&) {
-    list.Clear();
-}
-
-}  // namespace
-
 void Game::ResetGame() {
-    VisitOwners([](const char*, auto& owner) {
-        using Owner = std::decay_t<decltype(owner)>;
-        const Owner start;
-        Owner::Fields([&](const char*, auto member, unsigned marks, int) {
-            if (marks & kNewGame) Renew(owner.*member, start.*member);
-        });
-    });
-    boss.energy = level.bossEnergy;
-    dragon.wingClock = static_cast<std::int32_t>(input.Millis());
-    run.levelStartMs = static_cast<std::int32_t>(input.Millis());
+    // A new game starts with the first level; a beaten boss before the last
+    // level leads on to the next one, with the score, lives and weapon.
+    const LevelDef& def = *levels[static_cast<std::size_t>(flow.levelIndex)];
+    if (flow.continuing)
+        world.StartLevel(def, input.Millis());
+    else
+        world.StartGame(def, input.Millis());
 }
 
 void Game::LevelFrame() {
@@ -54,7 +36,7 @@ void Game::LevelFrameBegins() {
 }
 
 void Game::BossPass() {
-    if (run.levelFrame >= level.bossFrom) BossUpdate();
+    if (run.levelFrame >= Level().bossFrom) BossUpdate();
 }
 
 void Game::StartMessages() {

@@ -36,8 +36,11 @@ void Game::Enter(Screen to) {
     }
     switch (to) {
         case Screen::Title:
-            // The title music starts afresh on every entry.
+            // The title music starts afresh on every entry; a game begun
+            // here starts with the first level.
             flow.titleMusicChannel = pf.PlaySound(assets.introMusic);
+            flow.levelIndex = 0;
+            flow.continuing = 0;
             break;
         case Screen::Options: pf.StopPlayback(flow.titleMusicChannel); break;
         case Screen::Intro:
@@ -52,13 +55,13 @@ void Game::Enter(Screen to) {
         case Screen::GameOver:
             // Only a Space pressed while GAME OVER shows leaves it.
             input.FlushKeys();
-            EmptyLists();
+            world.EmptyLists();
             pf.StopPlayback(flow.gameMusicChannel);
             SettleBestScore();
             break;
         case Screen::Credits:
             pf.StopPlayback(flow.gameMusicChannel);
-            EmptyLists();
+            world.EmptyLists();
             break;
         case Screen::Exit: flow.exitStatus = 0; break;
     }
@@ -158,7 +161,7 @@ void Game::OptionsFrame() {
 
 void Game::IntroFrame() {
     pf.Clear();
-    DrawBitmapText(level.introText, 60, 120, 16);  // in the colour in force
+    DrawBitmapText(levels[static_cast<std::size_t>(flow.levelIndex)]->introText, 60, 120, 16);  // in the colour in force
     ++flow.introFrames;
     if (flow.introFrames >= 150) {
         // The 150th frame is drawn but never shown: the level starts here.

@@ -56,7 +56,9 @@ const char* WeaponName(Weapon w) {
     return "?";
 }
 
-Game::Game(Platform& platform, GameOptions opts) : pf(platform), options(opts), level(LevelOne()) {}
+Game::Game(Platform& platform, GameOptions opts) : pf(platform), options(opts), levels(GameLevels()) {
+    world.level = levels.front();
+}
 
 bool Game::Startup(std::uint32_t clockMs) {
     InputState now;
@@ -107,16 +109,8 @@ bool Game::Step(const InputState& frameInput) {
         case Screen::Credits: CreditsFrame(); break;
         case Screen::Exit: break;
     }
-    CollectRemoved();
+    world.CollectRemoved();
     return flow.screen != Screen::Exit;
-}
-
-void Game::CollectRemoved() {
-    lists.ForEachList([](auto& list) { list.Collect(); });
-}
-
-void Game::EmptyLists() {
-    lists.ForEachList([](auto& list) { list.Clear(); });
 }
 
 bool Game::TouchesDragon(const Picture& p, int frame, float x, float y) const {

@@ -1,4 +1,4 @@
-#include "shell/game_input.h"
+#include "core/game_input.h"
 
 namespace zavok {
 
