@@ -31,13 +31,13 @@ protected:
     ~WorldEvents() = default;
 };
 
-struct Play {
+struct LevelContext {
     World& world;
     Platform& pf;  // drawing and sound
     const Assets& assets;
     GameInput& input;
     WorldEvents& events;
-    bool reduceFlashing = false;
+    const bool& reduceFlashing;  // the programs' choice: drawing only, never play
     // The world's owners by name.
     Run& run = world.run;
     Dragon& dragon = world.dragon;
@@ -53,21 +53,21 @@ struct Play {
 
 // ---- the passes of a level frame, by subsystem ----
 // player (src/player)
-void DragonPass(Play& g);
-void ApplyPendingDragonHit(Play& g);
-void PlayerShotPass(Play& g, ObjectList<TPlayerShot>& list);
+void DragonPass(LevelContext& g);
+void ApplyPendingDragonHit(LevelContext& g);
+void PlayerShotPass(LevelContext& g, ObjectList<TPlayerShot>& list);
 // Whole-pixel overlap of the dragon's body with a picture frame at (x, y).
-bool TouchesDragon(const Play& g, const Picture& p, int frame, float x, float y);
+bool TouchesDragon(const LevelContext& g, const Picture& p, int frame, float x, float y);
 // enemies (src/enemies)
-void EnemyPass(Play& g);
-void EnemyBulletPass(Play& g);
-void BossUpdate(Play& g);
-void WaveScript(Play& g);
+void EnemyPass(LevelContext& g);
+void EnemyBulletPass(LevelContext& g);
+void BossUpdate(LevelContext& g);
+void WaveScript(LevelContext& g);
 // pickups, effects and scenery (src/pickups)
-void SceneryPass(Play& g);
-int SkyShadeDrawn(const Play& g);  // the green and blue the sky is drawn with
-void ExplosionPass(Play& g);
-void FruitPass(Play& g);
-void ItemPass(Play& g);
+void SceneryPass(LevelContext& g);
+int SkyShadeDrawn(const LevelContext& g);  // the green and blue the sky is drawn with
+void ExplosionPass(LevelContext& g);
+void FruitPass(LevelContext& g);
+void ItemPass(LevelContext& g);
 
 }  // namespace zavok

@@ -1,12 +1,12 @@
 // Enemy bullets: straight flights at a fixed velocity.
 #include "enemies/degrees.h"
-#include "shell/game.h"
+#include "core/play.h"
 
 namespace zavok {
 
 namespace {
 
-TEnemyBullet* MakeBullet(Game& g, float x, float y, std::uint8_t kind, float dx, float dy) {
+TEnemyBullet* MakeBullet(LevelContext& g, float x, float y, std::uint8_t kind, float dx, float dy) {
     auto* b = new TEnemyBullet;
     b->x = x;
     b->y = y;
@@ -19,19 +19,19 @@ TEnemyBullet* MakeBullet(Game& g, float x, float y, std::uint8_t kind, float dx,
 
 }  // namespace
 
-TEnemyBullet* TEnemyBullet::CreateLeft(Game& g, float x, float y) { return MakeBullet(g, x, y, 1, -5.0f, 0.0f); }
+TEnemyBullet* TEnemyBullet::CreateLeft(LevelContext& g, float x, float y) { return MakeBullet(g, x, y, 1, -5.0f, 0.0f); }
 
-TEnemyBullet* TEnemyBullet::CreateAngled(Game& g, float x, float y, int angle) {
+TEnemyBullet* TEnemyBullet::CreateAngled(LevelContext& g, float x, float y, int angle) {
     // Degrees, clockwise on the screen (y grows downward): 0 right, 90 down.
     return MakeBullet(g, x, y, 2, static_cast<float>(2.0 * CosDegrees(angle)),
                       static_cast<float>(2.0 * SinDegrees(angle)));
 }
 
-TEnemyBullet* TEnemyBullet::CreateDiagonal(Game& g, float x, float y) {
+TEnemyBullet* TEnemyBullet::CreateDiagonal(LevelContext& g, float x, float y) {
     return MakeBullet(g, x, y, 3, -1.5f, -1.5f);
 }
 
-void TEnemyBullet::Update(Game& g) {
+void TEnemyBullet::Update(LevelContext& g) {
     x += dx;
     y += dy;
     // The boss's bullets die early, in a box well inside the screen.
@@ -44,15 +44,15 @@ void TEnemyBullet::Update(Game& g) {
 
     // Drawn and tested at the new place even when it has just left.
     g.pf.DrawImage(*g.assets.bomb, 0, x, y);
-    if (g.TouchesDragon(*g.assets.bomb, 0, x, y)) {
+    if (TouchesDragon(g, *g.assets.bomb, 0, x, y)) {
         Remove();
         g.dragon.hit = 1;  // paid by the next enemy update
     }
 }
 
-void Game::EnemyBulletPass() {
-    lists.enemyBulletList.Walk([this](TEnemyBullet& b) {
-        b.Update(*this);
+void EnemyBulletPass(LevelContext& g) {
+    g.lists.enemyBulletList.Walk([&g](TEnemyBullet& b) {
+        b.Update(g);
         return true;
     });
 }

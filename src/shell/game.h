@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/assets.h"
 #include "core/game_input.h"
+#include "core/play.h"
 #include "core/world.h"
 #include "platform/platform.h"
 #include "shell/flow.h"
@@ -26,28 +28,6 @@ struct GameOptions {
     bool reduceFlashing = false;
 };
 
-// Pictures and sounds, loaded once at start-up and never freed.
-struct Assets {
-    const Picture* ballMon = nullptr;
-    const Picture* finalTitle = nullptr;
-    const Picture* spark = nullptr;
-    const Picture* flame = nullptr;
-    const Picture* dragonStrip = nullptr;
-    const Picture* wings = nullptr;
-    const Picture* sky = nullptr;
-    const Picture* rocks = nullptr;
-    const Picture* skyClouds = nullptr;
-    const Picture* enemyStrip = nullptr;
-    const Picture* explosion = nullptr;
-    const Picture* bomb = nullptr;
-    const Picture* items = nullptr;
-    const Picture* fruit = nullptr;
-    const Picture* font = nullptr;  // the bitmap font: one cell a character from the space on
-    SoundId inGameMusic = -1, introMusic = -1;
-    SoundId bubbles = -1, fruitSnd = -1, warp = -1, dragonFire = -1, bossHit = -1, dragonHitSnd = -1,
-            exploSnd = -1, itemSnd = -1;
-};
-
 // One picture or sound, and how it is loaded: a sound (music loops) or a
 // picture cut into `frames` cells of cellW x cellH (0: the whole picture).
 struct AssetEntry {
@@ -60,7 +40,7 @@ struct AssetEntry {
 };
 extern const AssetEntry kAssetTable[25];
 
-class Game {
+class Game : private WorldEvents {
 public:
     explicit Game(Platform& platform, GameOptions options = {});
     Game(const Game&) = delete;
@@ -93,6 +73,8 @@ public:
     Lists& lists = world.lists;
     Random& rng = world.rng;
     const LevelDef& Level() const { return *world.level; }
+    // What the level's passes work with.
+    LevelContext play{world, pf, assets, input, *this, options.reduceFlashing};
 
     // Every owner of state, with the name of its object in the dump (none:
     // its dumped fields stand among the frame's own keys), in the dump's order.
@@ -119,7 +101,6 @@ public:
     void LevelFrameBegins();
     void BossPass();
     void StartMessages();
-    void ShotPass();
     void LevelKeys();
     void LevelFrameEnds();
     void GameOverFrame();
@@ -131,33 +112,16 @@ public:
     void DrawScanlines(float alpha);
     std::int32_t ReadBestScore();  // missing or unreadable: 0
 
-    // ---- player (src/player) ----
-    void DragonPass();
-    void ApplyPendingDragonHit();
-    void PlayerShotPass(ObjectList<TPlayerShot>& list);
-
-    // ---- enemies (src/enemies) ----
-    void EnemyPass();
-    void EnemyBulletPass();
-    void BossUpdate();
-    void WaveScript();
-
-    // ---- pickups, effects and scenery (src/pickups) ----
-    void SceneryPass();
-    int SkyShadeDrawn() const;  // the green and blue the sky is drawn with
-    void ExplosionPass();
-    void FruitPass();
-    void ItemPass();
-
     // A hash of everything that decides the game's play: positions, scores,
     // lists, the random generator. Left out is what only the millisecond
     // clock times (the wing, the explosions, the start messages), which may
     // differ between a game and its replay.
     std::uint64_t StateHash() const;
 
-    // Whole-pixel overlap of the dragon's body with a picture frame at (x, y).
-    bool TouchesDragon(const Picture& p, int frame, float x, float y) const;
-
+private:
+    // What the level reports: the screen changes at once.
+    void Happened(WorldEvent e) override;
+    bool FrameLeft() const override { return flow.frameLeft; }
 };
 
 }  // namespace zavok

@@ -113,9 +113,4 @@ bool Game::Step(const InputState& frameInput) {
     return flow.screen != Screen::Exit;
 }
 
-bool Game::TouchesDragon(const Picture& p, int frame, float x, float y) const {
-    return Overlap(*assets.dragonStrip, dragon.frame, TruncToInt(dragon.x), TruncToInt(dragon.y), p, frame, TruncToInt(x),
-                   TruncToInt(y));
-}
-
 }  // namespace zavok
