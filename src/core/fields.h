@@ -27,4 +27,12 @@ constexpr int kUnhashed = -1;
 // The random generator's place in the hash, between the scenery and the lists.
 constexpr int kRandomHashAt = 47;
 
+// The place of a field that entered the hash with a later layout: layouts
+// before `layout` leave it out, so that replays recorded under them keep
+// their hashes.
+constexpr int kLayoutStride = 1000;
+constexpr int HashedFrom(int layout, int place) { return layout * kLayoutStride + place; }
+constexpr int HashPlace(int at) { return at % kLayoutStride; }
+constexpr bool HashedIn(int at, int layout) { return at != kUnhashed && at / kLayoutStride <= layout; }
+
 }  // namespace zavok

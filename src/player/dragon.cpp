@@ -52,10 +52,10 @@ void Flap(LevelContext& g) {
     }
 }
 
-// Fire: space or the joypad's second button.
+// Fire, held.
 void Breathe(LevelContext& g) {
     Dragon& d = g.dragon;
-    if (!(g.input.KeyDown(vk::Space) || g.input.JoyButtonDown(1))) {
+    if (!g.input.Held(Action::Fire)) {
         d.firing = 0;
         return;
     }
@@ -77,12 +77,10 @@ void Breathe(LevelContext& g) {
 void Steer(LevelContext& g) {
     Dragon& d = g.dragon;
     // A joypad axis counts only when pushed all the way.
-    const float joyX = g.input.JoyAxis(0);
-    const float joyY = g.input.JoyAxis(1);
-    if (g.input.KeyDown(vk::Right) || joyX == 1.0f) d.speedX += d.thrust;
-    if (g.input.KeyDown(vk::Left) || joyX == -1.0f) d.speedX -= d.thrust;
-    if (g.input.KeyDown(vk::Up) || joyY == -1.0f) d.speedY -= d.thrust;
-    if (g.input.KeyDown(vk::Down) || joyY == 1.0f) d.speedY += d.thrust;
+    if (g.input.Held(Action::FlyRight)) d.speedX += d.thrust;
+    if (g.input.Held(Action::FlyLeft)) d.speedX -= d.thrust;
+    if (g.input.Held(Action::FlyUp)) d.speedY -= d.thrust;
+    if (g.input.Held(Action::FlyDown)) d.speedY += d.thrust;
 
     // Mouth open while fire is held.
     d.frame = d.firing == 1 ? 1 : 0;

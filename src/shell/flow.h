@@ -58,7 +58,7 @@ struct Flow {
         v("titleMusicChannel", &Flow::titleMusicChannel, kUndumped, kUnhashed);
         v("gameMusicChannel", &Flow::gameMusicChannel, kUndumped, kUnhashed);
         v("introFrames", &Flow::introFrames, kUndumped, 11);
-        v("levelIndex", &Flow::levelIndex, kUndumped, kUnhashed);
+        v("levelIndex", &Flow::levelIndex, kUndumped, HashedFrom(2, 53));
         v("continuing", &Flow::continuing, kUndumped, kUnhashed);
     }
 };

@@ -10,6 +10,7 @@
 #include "core/assets.h"
 #include "core/game_input.h"
 #include "core/play.h"
+#include "core/rules.h"
 #include "core/world.h"
 #include "platform/platform.h"
 #include "shell/flow.h"
@@ -116,7 +117,9 @@ public:
     // lists, the random generator. Left out is what only the millisecond
     // clock times (the wing, the explosions, the start messages), which may
     // differ between a game and its replay.
-    std::uint64_t StateHash() const;
+    // `layout`: the hash as that layout takes it (a replay's header names
+    // the layout it was recorded under).
+    std::uint64_t StateHash(int layout = kHashLayout) const;
 
 private:
     // What the level reports: the screen changes at once.

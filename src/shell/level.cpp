@@ -62,9 +62,9 @@ void Game::StartMessages() {
 }
 
 void Game::LevelKeys() {
-    if (input.KeyDown(vk::P))
+    if (input.Held(Action::SkipToCredits))
         play.Report(WorldEvent::LeaveForCredits);
-    else if (input.KeyPressed(vk::Esc))
+    else if (input.Pressed(Action::Back))
         play.Report(WorldEvent::LeaveForGameOver);
 }
 

@@ -91,7 +91,7 @@ void Game::TitleFrame() {
     pf.SetColour(255, 255, 150);
 
     // The first test that holds confirms: a pending click survives an Enter.
-    if (input.KeyPressed(vk::Enter) || input.JoyButtonDown(2) || input.MousePressed(1)) {
+    if (input.Pressed(Action::Confirm)) {
         if (flow.titleChoice == 0) {
             input.FlushKeys();
             Enter(Screen::Intro);
@@ -104,14 +104,14 @@ void Game::TitleFrame() {
         }
     }
 
-    if (input.KeyPressed(vk::Esc)) {
+    if (input.Pressed(Action::Back)) {
         Enter(Screen::Exit);
         return;
     }
 
     // Both tests always run, so Down wins when both keys were pressed.
-    if (input.KeyPressed(vk::Up)) flow.titleChoice = 0;
-    if (input.KeyPressed(vk::Down)) flow.titleChoice = 1;
+    if (input.Pressed(Action::MenuUp)) flow.titleChoice = 0;
+    if (input.Pressed(Action::MenuDown)) flow.titleChoice = 1;
 
     DrawScanlines(0.2f);
     pf.Flip();
@@ -135,10 +135,11 @@ void Game::OptionsFrame() {
     pf.SetColour(255, 150, 50);
 
     // Up and Down are read before Enter: Down and Enter together pick JOYPAD.
-    if (input.KeyPressed(vk::Up)) flow.optionsChoice = 0;
-    if (input.KeyPressed(vk::Down)) flow.optionsChoice = 1;
+    if (input.Pressed(Action::MenuUp)) flow.optionsChoice = 0;
+    if (input.Pressed(Action::MenuDown)) flow.optionsChoice = 1;
 
-    if (input.KeyPressed(vk::Enter)) {
+    // The keyboard's Enter only: the joypad's choice is not taken here.
+    if (input.Pressed(Action::Confirm, Devices::KeysOnly)) {
         if (flow.optionsChoice == 0) {
             input.FlushKeys();
             flow.useKeyboard = 1;
@@ -189,7 +190,7 @@ void Game::GameOverFrame() {
 
     DrawScanlines(0.3f);
 
-    if (input.KeyPressed(vk::Space)) {
+    if (input.Pressed(Action::Continue)) {
         input.FlushKeys();
         Enter(Screen::Title);
         return;
@@ -209,7 +210,7 @@ void Game::CreditsFrame() {
     for (int i = 0; i < 10; ++i) pf.DrawText(kCreditLines[i], 5.0f, static_cast<float>(40 + 20 * i));
 
     // The keys are not flushed: what was pressed here still counts on the title.
-    if (input.KeyPressed(vk::Esc)) {
+    if (input.Pressed(Action::Back)) {
         Enter(Screen::Title);
         return;
     }
