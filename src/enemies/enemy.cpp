@@ -45,6 +45,7 @@ void CrossesOver(TEnemy& e, LevelContext& g, float) {
 // hit, a straight one yellow. `fireAt`: the update, counted from the first,
 // in which its one shot leaves to the left (0: it never fires that way).
 struct EnemyKind {
+    const char* name;
     std::int32_t hitPoints;
     std::uint8_t tintBlue;
     void (*move)(TEnemy&, LevelContext&, float);
@@ -53,18 +54,18 @@ struct EnemyKind {
 };
 
 constexpr EnemyKind kEnemyKinds[] = {
-    {2, 255, AlongPath, 0.0025f, 200},  // 0
-    {2, 255, AlongPath, 0.0025f, 0},    // 1
-    {2, 255, AlongPath, 0.0025f, 0},    // 2
-    {2, 255, AlongPath, 0.0025f, 60},   // 3
-    {2, 255, AlongPath, 0.0025f, 60},   // 4
-    {2, 255, AlongPath, 0.0025f, 200},  // 5
-    {2, 255, AlongPath, 0.0025f, 0},    // 6
-    {2, 255, AlongPath, 0.0025f, 0},    // 7
-    {2, 255, AlongPath, 0.0025f, 0},    // 8
-    {2, 255, AlongPath, 0.005f, 0},     // 9: twice as fast
-    {5, 0, TurnsBack, 0.0f, 0},         // 10
-    {5, 0, CrossesOver, 0.0f, 0},       // 11
+    {"sniper pod", 2, 255, AlongPath, 0.0025f, 200},  // 0
+    {"pod", 2, 255, AlongPath, 0.0025f, 0},    // 1
+    {"pod", 2, 255, AlongPath, 0.0025f, 0},    // 2
+    {"gunner pod", 2, 255, AlongPath, 0.0025f, 60},   // 3
+    {"gunner pod", 2, 255, AlongPath, 0.0025f, 60},   // 4
+    {"sniper pod", 2, 255, AlongPath, 0.0025f, 200},  // 5
+    {"pod", 2, 255, AlongPath, 0.0025f, 0},    // 6
+    {"pod", 2, 255, AlongPath, 0.0025f, 0},    // 7
+    {"pod", 2, 255, AlongPath, 0.0025f, 0},    // 8
+    {"dart pod", 2, 255, AlongPath, 0.005f, 0},     // 9: twice as fast
+    {"turner", 5, 0, TurnsBack, 0.0f, 0},         // 10
+    {"crosser", 5, 0, CrossesOver, 0.0f, 0},       // 11
 };
 
 // Null for a number no kind has: such an enemy stands still.

@@ -1,6 +1,7 @@
 // The dragon the player steers: drawing, wing flap, fire, steering, the hit
 // flash, the death fall and the score stage.
 #include "core/play.h"
+#include "player/weapons.h"
 
 namespace zavok {
 
@@ -8,26 +9,6 @@ namespace {
 
 // Unsigned byte arithmetic: 0 - 1 wraps to 255.
 std::uint8_t Decrement(std::uint8_t v) { return static_cast<std::uint8_t>(v - 1); }
-
-using MakeShot = TPlayerShot* (*)(LevelContext&, float, float, ShotColour);
-
-// What each weapon fires while fire is held: a volley with a sound each time
-// the delay runs out (then set to `reload`), and a stream of flames every frame.
-struct WeaponKind {
-    std::uint8_t reload;
-    SoundId Assets::*sound;
-    MakeShot volley[3];
-    int flamesEachFrame;
-};
-
-constexpr WeaponKind kWeapons[] = {
-    // WeaponSingle
-    {8, &Assets::dragonFire, {TPlayerShot::CreateShot, nullptr, nullptr}, 0},
-    // WeaponStream: the sound keeps the volley's pace
-    {8, &Assets::dragonFire, {nullptr, nullptr, nullptr}, 10},
-    // WeaponTriple: up, ahead and down
-    {16, &Assets::dragonFire, {TPlayerShot::CreateShotUp, TPlayerShot::CreateShot, TPlayerShot::CreateShotDown}, 0},
-};
 
 // Drawn with the values left by the previous frame. Body and wing turn about
 // their top-left corner.
@@ -63,12 +44,12 @@ void Breathe(LevelContext& g) {
     d.shotColour = ShotColour{255, g.rng.Int(1, 200), 50};
     const float mouthX = d.x + 14.0f;
     const float mouthY = d.y + 10.0f;
-    const WeaponKind& w = kWeapons[d.weapon];
+    const WeaponKind& w = WeaponOf(d.weapon);
     d.fireDelay = Decrement(d.fireDelay);
     if (d.fireDelay == 0) {
         g.pf.PlaySound(g.assets.*w.sound);
         d.fireDelay = w.reload;
-        for (const MakeShot make : w.volley)
+        for (const ShotMaker make : w.volley)
             if (make) make(g, mouthX, mouthY, d.shotColour);
     }
     for (int i = 0; i < w.flamesEachFrame; ++i) TPlayerShot::CreateShot(g, mouthX, mouthY, d.shotColour);

@@ -1,6 +1,7 @@
 // The dragon's shots: flight, look, reach, and their hits on enemies and the
 // boss.
 #include "core/play.h"
+#include "player/weapons.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -87,7 +88,7 @@ TPlayerShot* MakeShot(LevelContext& g, float x, float y, ShotColour colour, floa
     return s;
 }
 
-// How far right a stream spark may fly before it dies.
+// How far right a shot with a reach may fly before it dies.
 float ReachLimit(const LevelContext& g) {
     switch (g.dragon.scoreStage) {
         case 0: return g.dragon.x + 50.0f;
@@ -126,17 +127,17 @@ namespace {
 // shot, or a flame 2 pixels above it. The weapon in force now decides how the
 // shot looks and how far it goes.
 void MoveAndDraw(TPlayerShot& s, LevelContext& g) {
-    const bool stream = g.dragon.weapon == WeaponStream;
+    const WeaponKind& w = WeaponOf(g.dragon.weapon);
     s.dx += 0.15f;
     s.x += s.dx;
     s.y += s.dy;
-    // A stream spark dies at its reach (it still finishes this update), and turns.
-    if (stream && s.x >= ReachLimit(g)) s.Remove();
-    if (stream) s.angle += s.spin;
+    // A shot with a reach dies there (it still finishes this update), and turns.
+    if (w.reach && s.x >= ReachLimit(g)) s.Remove();
+    if (w.reach) s.angle += s.spin;
 
     g.pf.SetRotation(s.angle);
     g.pf.SetColour(s.colour.r, s.colour.g, s.colour.b);
-    if (stream)
+    if (w.look == ShotLook::Spark)
         g.pf.DrawImage(*g.assets.spark, 0, s.x, s.y);
     else
         g.pf.DrawImage(*g.assets.flame, 0, s.x, s.y - 2.0f);

@@ -47,15 +47,6 @@ const char* ScreenName(Screen s) {
     return "?";
 }
 
-const char* WeaponName(Weapon w) {
-    switch (w) {
-        case WeaponSingle: return "single";
-        case WeaponStream: return "stream";
-        case WeaponTriple: return "triple";
-    }
-    return "?";
-}
-
 Game::Game(Platform& platform, GameOptions opts) : pf(platform), options(opts), levels(GameLevels()) {
     world.level = levels.front();
 }
