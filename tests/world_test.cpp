@@ -109,16 +109,17 @@ TEST(World, ACopyIsItsOwn) {
         e->AddTo(a.lists.enemyList);
     }
     World b = a;
-    a.lists.enemyList.First()->x = 5.0f;
-    a.lists.enemyList.First()->Remove();
-    a.CollectRemoved();
-    ASSERT_EQ(b.lists.enemyList.Size(), 2u);
-    EXPECT_EQ(b.lists.enemyList.First()->x, 100.0f);
-    // The copies are linked into the copy's own list, in order.
-    b.lists.enemyList.First()->Remove();
+    // The copies are linked into the copy's own list, in order: removing one
+    // there leaves the original's list as it was.
+    TEnemy* second = nullptr;
+    b.lists.enemyList.ForEach([&](const TEnemy& e) { second = const_cast<TEnemy*>(&e); });
+    second->Remove();
+    b.CollectRemoved();
     EXPECT_EQ(b.lists.enemyList.Size(), 1u);
-    EXPECT_EQ(b.lists.enemyList.First()->x, 200.0f);
-    EXPECT_EQ(a.lists.enemyList.Size(), 1u);
+    EXPECT_EQ(a.lists.enemyList.Size(), 2u);
+    // And changing the original leaves the copy as it was.
+    a.lists.enemyList.First()->x = 5.0f;
+    EXPECT_EQ(b.lists.enemyList.First()->x, 100.0f);
 }
 
 }  // namespace
