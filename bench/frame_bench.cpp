@@ -24,7 +24,7 @@ struct Level {
 // 40 enemies on the screen in five rows of eight.
 void AddEnemies(Game& g) {
     for (int i = 0; i < 40; ++i)
-        TEnemy::CreateStraight(g, 170.0f + static_cast<float>(i % 8) * 16.0f, 20.0f + static_cast<float>(i / 8) * 40.0f,
+        TEnemy::CreateStraight(g.play, 170.0f + static_cast<float>(i % 8) * 16.0f, 20.0f + static_cast<float>(i / 8) * 40.0f,
                                10, 0.0f, i % 8);
 }
 
@@ -34,7 +34,7 @@ void AddMissedFlames(Game& g, std::int64_t n) {
     Random r;
     r.Seed(3);
     for (std::int64_t i = 0; i < n; ++i)
-        TPlayerShot::CreateShot(g, static_cast<float>(r.Int(400, 100000)), static_cast<float>(r.Int(0, 230)),
+        TPlayerShot::CreateShot(g.play, static_cast<float>(r.Int(400, 100000)), static_cast<float>(r.Int(0, 230)),
                                 ShotColour{255, 100, 50});
 }
 
@@ -48,11 +48,11 @@ void RunShotPass(benchmark::State& state, Level& l, bool record) {
     const std::size_t shots = g.lists.playerShotList.Size();
     for (auto _ : state) {
         if (P == Pass::Game) {
-            g.PlayerShotPass(g.lists.playerShotList);
+            PlayerShotPass(g.play, g.lists.playerShotList);
         } else {
             // Every shot against every enemy, as the update alone does it.
             g.lists.playerShotList.Walk([&](TPlayerShot& s) {
-                s.Update(g);
+                s.Update(g.play);
                 return true;
             });
         }
@@ -109,7 +109,7 @@ void ShotsAmongEnemies(benchmark::State& state) {
         });
         if ((near || !Near) && !touching) at.emplace_back(static_cast<float>(x), static_cast<float>(y));
     }
-    for (const auto& [x, y] : at) TPlayerShot::CreateShot(g, x, y, ShotColour{255, 100, 50});
+    for (const auto& [x, y] : at) TPlayerShot::CreateShot(g.play, x, y, ShotColour{255, 100, 50});
     l.platform.recordDraws = false;
     g.flow.frameLeft = false;
     const auto putBack = [&] {
@@ -127,10 +127,10 @@ void ShotsAmongEnemies(benchmark::State& state) {
         putBack();
         state.ResumeTiming();
         if (P == Pass::Game) {
-            g.PlayerShotPass(g.lists.playerShotList);
+            PlayerShotPass(g.play, g.lists.playerShotList);
         } else {
             g.lists.playerShotList.Walk([&](TPlayerShot& s) {
-                s.Update(g);
+                s.Update(g.play);
                 return true;
             });
         }

@@ -85,7 +85,7 @@ TEST_F(BossRun, StepsAreTwoAlongTheAxesAndAtMostOneOtherwise) {
         Still();
         g().boss.runLeft = 0;
         g().rng.Seed(SeedForDirection(c.direction));
-        g().BossUpdate();
+        zavok::BossUpdate(g().play);
         EXPECT_EQ(g().boss.stepX, c.stepX) << c.direction;
         EXPECT_EQ(g().boss.stepY, c.stepY) << c.direction;
         EXPECT_EQ(g().boss.x, 144 + c.stepX) << c.direction;
@@ -102,7 +102,7 @@ TEST_F(BossRun, StepsAreTwoAlongTheAxesAndAtMostOneOtherwise) {
         Still();
         g().boss.runLeft = 0;
         g().rng.Seed(seed);
-        g().BossUpdate();
+        zavok::BossUpdate(g().play);
         const int limit = d % 90 == 0 ? 2 : 1;
         EXPECT_LE(std::abs(g().boss.stepX), limit) << d;
         EXPECT_LE(std::abs(g().boss.stepY), limit) << d;
@@ -135,7 +135,7 @@ TEST_F(BossRun, RunLastsTheDrawnNumberOfFrames) {
         do {
             state = g().rng.State();
             const int x = g().boss.x, y = g().boss.y;
-            g().BossUpdate();
+            zavok::BossUpdate(g().play);
             ++frames;
             if (frames <= length) {  // the same step all through the run
                 EXPECT_EQ(g().boss.x - x, g().boss.stepX);
@@ -160,7 +160,7 @@ TEST_F(BossRun, PositionStaysWithinTheBounds) {
         g().boss.stepX = c.stepX;
         g().boss.stepY = c.stepY;
         g().boss.runLeft = 5;
-        g().BossUpdate();
+        zavok::BossUpdate(g().play);
         EXPECT_EQ(g().boss.x, c.wantX) << c.x << "," << c.y;
         EXPECT_EQ(g().boss.y, c.wantY) << c.x << "," << c.y;
         EXPECT_EQ(g().boss.runLeft, 4);
@@ -170,7 +170,7 @@ TEST_F(BossRun, PositionStaysWithinTheBounds) {
     g().boss.stepX = 2;
     g().boss.stepY = 0;
     g().boss.runLeft = 30;
-    for (int i = 0; i < 29; ++i) g().BossUpdate();
+    for (int i = 0; i < 29; ++i) zavok::BossUpdate(g().play);
     EXPECT_EQ(g().boss.x, 320);
     EXPECT_EQ(g().boss.runLeft, 1);
 }
@@ -183,7 +183,7 @@ TEST_F(BossFire, SweepFiresSixteenBulletsPer48FramesTurningAt360And0) {
     std::vector<int> sweeps;
     for (int frame = 0; frame < 96; ++frame) {
         const auto before = g().lists.enemyBulletList.Size();
-        g().BossUpdate();
+        zavok::BossUpdate(g().play);
         sweeps.push_back(g().boss.sweep);
         const auto made = g().lists.enemyBulletList.Size() - before;
         ASSERT_LE(made, 1u);
@@ -242,7 +242,7 @@ TEST_F(BossFade, OpacityGrowsAndStaysInForceAfterTheBoss) {
     g().boss.alpha = 0;
     for (int frame = 1; frame <= 120; ++frame) {
         platform->TakeFrame();
-        g().BossUpdate();
+        zavok::BossUpdate(g().play);
         const auto draws = ImageDraws(kBossPicture);
         ASSERT_EQ(draws.size(), 1u);
         EXPECT_NEAR(draws[0].state.alpha, std::min(1.0, 0.01 * frame), 1e-4) << frame;
@@ -258,7 +258,7 @@ TEST_F(BossFade, DrawnInItsFrameAtItsPlace) {
     g().boss.frame = 2;
     g().boss.x = 300;
     g().boss.y = 7;
-    g().BossUpdate();
+    zavok::BossUpdate(g().play);
     const auto draws = ImageDraws(kBossPicture);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].frame, 2);

@@ -10,7 +10,7 @@
 #include "fixture.h"
 #include "platform/picture.h"
 #include "platform/random.h"
-#include "shell/list.h"
+#include "core/list.h"
 
 namespace zavok {
 namespace {

@@ -41,7 +41,7 @@ protected:
     }
 
     TEnemy* OnCurve(std::uint8_t kind, const Curve& c, int frame = 0) {
-        return TEnemy::CreateOnPath(g(), 0, 0, kind, Path{c.p0, c.p1, c.p2, c.p3}, frame);
+        return TEnemy::CreateOnPath(g().play, 0, 0, kind, Path{c.p0, c.p1, c.p2, c.p3}, frame);
     }
 
     // An enemy that stays on one spot: every point of its curve is the same.
@@ -89,7 +89,7 @@ TEST_F(EnemyPath, CreatorsFillTheRecord) {
     EXPECT_EQ(e->tintBlue, 255);
     EXPECT_EQ(e->frame, 5);
     EXPECT_EQ(e->speed, 0.0f);
-    TEnemy* s = TEnemy::CreateStraight(g(), 360, 120, 10, 1.0f, 1);
+    TEnemy* s = TEnemy::CreateStraight(g().play, 360, 120, 10, 1.0f, 1);
     EXPECT_EQ(s->hitPoints, 5);
     EXPECT_EQ(s->tintBlue, 0);
     EXPECT_EQ(s->speed, 1.0f);
@@ -112,32 +112,32 @@ TEST_F(EnemyPath, PositionFollowsTheCubicAndRunsPastItsEnd) {
     for (const auto& k : cases) {
         TEnemy* e = OnCurve(1, c);
         e->t = k.t;
-        e->Update(g());
+        e->Update(g().play);
         EXPECT_NEAR(e->x, k.x, 1e-3) << k.t;
         EXPECT_NEAR(e->y, k.y, 1e-3) << k.t;
     }
     // The ends are hit exactly.
     TEnemy* e = OnCurve(1, c);
-    e->Update(g());
+    e->Update(g().play);
     EXPECT_EQ(e->x, 704.0f);
     EXPECT_EQ(e->y, 19.0f);
     e->t = 1.0f;
-    e->Update(g());
+    e->Update(g().play);
     EXPECT_EQ(e->x, 701.0f);
     EXPECT_EQ(e->y, 150.0f);
     // Beyond 1 the enemy leaves the end point: the far side of the curve.
     e->t = 1.2f;
-    e->Update(g());
+    e->Update(g().play);
     EXPECT_GT(std::abs(e->x - 701.0f), 10.0f);
 }
 
 TEST_F(EnemyPath, StepAccumulatesInSinglePrecisionAndReachesTheEndAt401) {
     const Curve c{{190, -60}, {427, 236}, {-44, 47}, {-58, 141}};
     TEnemy* e = OnCurve(2, c);
-    for (int i = 0; i < 400; ++i) e->Update(g());
+    for (int i = 0; i < 400; ++i) e->Update(g().play);
     EXPECT_FLOAT_EQ(e->t, 0.99999917f);  // 400 single-precision additions of 0.0025
     EXPECT_LT(e->t, 1.0f);
-    e->Update(g());  // update 401 shows the curve at that t: a hair before the end
+    e->Update(g().play);  // update 401 shows the curve at that t: a hair before the end
     EXPECT_NEAR(e->x, -58.0, 0.01);
     EXPECT_NEAR(e->y, 141.0, 0.01);
     EXPECT_EQ(e->age, 401);
@@ -148,12 +148,12 @@ TEST_F(EnemyPath, KindNineRunsTwiceAsFast) {
     TEnemy* fast = OnCurve(9, c);
     TEnemy* slow = OnCurve(8, c);
     for (int i = 0; i < 200; ++i) {
-        fast->Update(g());
-        slow->Update(g());
+        fast->Update(g().play);
+        slow->Update(g().play);
     }
     EXPECT_NEAR(fast->t, 1.0f, 1e-5f);
     EXPECT_NEAR(slow->t, 0.5f, 1e-5f);
-    fast->Update(g());
+    fast->Update(g().play);
     EXPECT_NEAR(fast->x, 278.0, 0.02);
     EXPECT_NEAR(fast->y, -86.0, 0.02);
 }
@@ -165,23 +165,23 @@ TEST_F(EnemyPath, RemovedAtAge500ButStillDrawnThatUpdate) {
     } cases[] = {{0, 1.2475f}, {9, 2.495f}, {11, 0.0f}};
     for (const auto& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.kind));
-        TEnemy* e = k.kind == 11 ? TEnemy::CreateStraight(g(), 5000, 100, 11, 1.5f, 7) : Parked(k.kind, 100, 100);
-        for (int i = 0; i < 499; ++i) g().EnemyPass();
+        TEnemy* e = k.kind == 11 ? TEnemy::CreateStraight(g().play, 5000, 100, 11, 1.5f, 7) : Parked(k.kind, 100, 100);
+        for (int i = 0; i < 499; ++i) zavok::EnemyPass(g().play);
         ASSERT_TRUE(InList(e));
         // The last update shows the curve at this t.
         if (k.kind != 11) {
             EXPECT_NEAR(e->t, k.tAtRemoval, 1e-4f);
         }
         platform->TakeFrame();
-        g().EnemyPass();
+        zavok::EnemyPass(g().play);
         EXPECT_TRUE(g().lists.enemyList.Empty());
         EXPECT_EQ(ImageDraws(kEnemyPicture).size(), 1u);
     }
 }
 
 TEST_F(EnemyPath, TurningEnemyNeverAges) {
-    TEnemy* e = TEnemy::CreateStraight(g(), 360, 120, 10, 1.0f, 1);
-    for (int i = 0; i < 1200; ++i) g().EnemyPass();
+    TEnemy* e = TEnemy::CreateStraight(g().play, 360, 120, 10, 1.0f, 1);
+    for (int i = 0; i < 1200; ++i) zavok::EnemyPass(g().play);
     EXPECT_TRUE(InList(e));
     EXPECT_EQ(e->x, 1160.0f);  // in for 200 updates, out for the other 1000
     EXPECT_EQ(e->y, 120.0f);
@@ -189,9 +189,9 @@ TEST_F(EnemyPath, TurningEnemyNeverAges) {
 
 TEST_F(EnemyPath, DrawnInItsTintThenColourBackToWhite) {
     TEnemy* path = Parked(6, 40, 50, 6);
-    TEnemy::CreateStraight(g(), 300, 70, 11, 1.5f, 7);
+    TEnemy::CreateStraight(g().play, 300, 70, 11, 1.5f, 7);
     path->tintBlue = 0;  // as after a hit
-    g().EnemyPass();
+    zavok::EnemyPass(g().play);
     const auto draws = ImageDraws(kEnemyPicture);
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].frame, 6);
@@ -221,7 +221,7 @@ TEST_F(EnemyPass, SecondVisitFrom6550) {
         TEnemy* b = Parked(2, 30, 10);
         g().run.levelFrame = k.levelFrame;
         platform->TakeFrame();
-        g().EnemyPass();
+        zavok::EnemyPass(g().play);
         EXPECT_EQ(a->age, k.updatesPerPass) << k.levelFrame;
         EXPECT_EQ(b->age, k.updatesPerPass) << k.levelFrame;
         const auto draws = ImageDraws(kEnemyPicture);
@@ -234,9 +234,9 @@ TEST_F(EnemyPass, SecondVisitFrom6550) {
 TEST_F(EnemyPass, DoubleVisitHalvesTheFramesToFire) {
     g().run.levelFrame = 6600;
     Parked(3, 100, 100);
-    for (int i = 0; i < 29; ++i) g().EnemyPass();
+    for (int i = 0; i < 29; ++i) zavok::EnemyPass(g().play);
     EXPECT_TRUE(g().lists.enemyBulletList.Empty());
-    g().EnemyPass();  // updates 59 and 60
+    zavok::EnemyPass(g().play);  // updates 59 and 60
     EXPECT_EQ(g().lists.enemyBulletList.Size(), 1u);
 }
 
@@ -245,7 +245,7 @@ TEST_F(EnemyPass, RemovedEnemyIsNotVisitedAgainInTheSameFrame) {
     TEnemy* e = Parked(1, 100, 100);
     e->age = 499;
     platform->TakeFrame();
-    g().EnemyPass();
+    zavok::EnemyPass(g().play);
     EXPECT_FALSE(InList(e));
     EXPECT_EQ(ImageDraws(kEnemyPicture).size(), 1u);
 }
@@ -268,7 +268,7 @@ TEST_F(EnemyFire, PathKindsFireOnceAtTheirUpdate) {
         std::vector<int> firedAt;
         for (int n = 1; n <= 500; ++n) {
             const auto before = g().lists.enemyBulletList.Size();
-            e->Update(g());
+            e->Update(g().play);
             if (g().lists.enemyBulletList.Size() != before) {
                 firedAt.push_back(n);
                 const auto bullets = Bullets();
@@ -300,11 +300,11 @@ TEST_F(EnemyFire, TurningEnemyFiresAsItTurns) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         g().lists.enemyBulletList.Clear();
-        TEnemy* e = TEnemy::CreateStraight(g(), k.startX, 60, 10, k.speed, 1);
+        TEnemy* e = TEnemy::CreateStraight(g().play, k.startX, 60, 10, k.speed, 1);
         std::vector<int> firedAt;
         for (int n = 1; n <= k.updates; ++n) {
             const auto before = g().lists.enemyBulletList.Size();
-            e->Update(g());
+            e->Update(g().play);
             if (g().lists.enemyBulletList.Size() != before) {
                 firedAt.push_back(n);
                 const TEnemyBullet* b = Bullets().back();
@@ -319,8 +319,8 @@ TEST_F(EnemyFire, TurningEnemyFiresAsItTurns) {
     }
     // Whole-number start and speed 1: the turn is at exactly 160.
     g().lists.enemyBulletList.Clear();
-    TEnemy* fromScript = TEnemy::CreateStraight(g(), 440, 180, 10, 1.0f, 1);
-    for (int n = 0; n < 280; ++n) fromScript->Update(g());
+    TEnemy* fromScript = TEnemy::CreateStraight(g().play, 440, 180, 10, 1.0f, 1);
+    for (int n = 0; n < 280; ++n) fromScript->Update(g().play);
     ASSERT_EQ(Bullets().size(), 1u);
     EXPECT_EQ(Bullets()[0]->x, 160.0f);
 }
@@ -333,11 +333,11 @@ TEST_F(EnemyFire, StraightKind11FiresOnlyAtExactly160) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.startX);
         g().lists.enemyBulletList.Clear();
-        TEnemy* e = TEnemy::CreateStraight(g(), k.startX, 200, 11, 1.5f, 7);
+        TEnemy* e = TEnemy::CreateStraight(g().play, k.startX, 200, 11, 1.5f, 7);
         std::vector<int> firedAt;
         for (int n = 1; n <= 500; ++n) {
             const auto before = g().lists.enemyBulletList.Size();
-            e->Update(g());
+            e->Update(g().play);
             if (g().lists.enemyBulletList.Size() != before) firedAt.push_back(n);
         }
         EXPECT_FALSE(Linked(e));  // aged out
@@ -355,13 +355,13 @@ TEST_F(EnemyFire, StraightKind11FiresOnlyAtExactly160) {
 
 TEST_F(EnemyFire, EnemyDestroyedBeforeItsTriggerNeverFires) {
     Parked(3, 100, 100);
-    for (int i = 0; i < 30; ++i) g().EnemyPass();
+    for (int i = 0; i < 30; ++i) zavok::EnemyPass(g().play);
     g().dragon.x = 100;  // the dragon flies into it
     g().dragon.y = 100;
-    g().EnemyPass();
+    zavok::EnemyPass(g().play);
     ASSERT_TRUE(g().lists.enemyList.Empty());
     DragonAway();
-    for (int i = 0; i < 100; ++i) g().EnemyPass();
+    for (int i = 0; i < 100; ++i) zavok::EnemyPass(g().play);
     EXPECT_TRUE(g().lists.enemyBulletList.Empty());
 }
 
@@ -388,7 +388,7 @@ TEST_F(EnemyContact, TouchingEnemyIsRemovedAndHitsTheDragon) {
     TEnemy* e = Parked(1, 104, 104);
     TEnemy* far = Parked(1, 250, 30);
     platform->TakeFrame();
-    g().EnemyPass();
+    zavok::EnemyPass(g().play);
     EXPECT_FALSE(InList(e));
     EXPECT_TRUE(InList(far));
     EXPECT_EQ(ImageDraws(kEnemyPicture).size(), 2u);  // drawn before the test
@@ -424,7 +424,7 @@ TEST_F(EnemyContact, TestedWithTheOutlineOfFrameZero) {
                 g().dragon.y = static_cast<float>(dy0);
                 g().dragon.frame = 0;
                 TEnemy* e = Parked(1, dx0 + ox, dy0 + oy, frame);
-                g().EnemyPass();
+                zavok::EnemyPass(g().play);
                 EXPECT_EQ(InList(e), !byPod);
                 (byPod ? foundTouch : foundMiss) = true;
                 ++checked;
@@ -444,9 +444,9 @@ TEST_F(EnemyContact, DragonFrameAndTruncatedPositionsCount) {
             g().dragon.frame = static_cast<std::uint8_t>(frame);
             g().dragon.x = 100.9f;
             g().dragon.y = 100.9f;
-            TEnemy* e = TEnemy::CreateStraight(g(), 100.0f + static_cast<float>(ox) + 1.9f, 108, 10, 1.0f, 1);
+            TEnemy* e = TEnemy::CreateStraight(g().play, 100.0f + static_cast<float>(ox) + 1.9f, 108, 10, 1.0f, 1);
             // After its step of 1 the enemy stands at (100 + ox + 0.9, 108).
-            g().EnemyPass();
+            zavok::EnemyPass(g().play);
             const bool touch = Overlap(dragon, frame, 100, 100, strip, 0, TruncToInt(100.9f + static_cast<float>(ox)), 108);
             ASSERT_EQ(InList(e), !touch) << frame << " " << ox;
         }
@@ -457,7 +457,7 @@ TEST_F(EnemyContact, TwoContactsInOneFrameCostTwoLives) {
     g().dragon.y = 100;
     Parked(1, 102, 102);
     Parked(2, 104, 103);
-    g().EnemyPass();
+    zavok::EnemyPass(g().play);
     EXPECT_TRUE(g().lists.enemyList.Empty());
     EXPECT_EQ(g().run.lives, 1);
     EXPECT_EQ(CountSound("Dragon_hit.wav"), 2);
@@ -465,11 +465,11 @@ TEST_F(EnemyContact, TwoContactsInOneFrameCostTwoLives) {
 
 TEST_F(EnemyContact, PendingHitIsPaidByTheNextEnemyUpdate) {
     g().dragon.hit = 1;  // left by a bullet
-    g().EnemyPass();    // empty list: stays pending
+    zavok::EnemyPass(g().play);    // empty list: stays pending
     EXPECT_EQ(g().dragon.hit, 1);
     EXPECT_EQ(g().run.lives, 3);
     Parked(1, 250, 30);
-    g().EnemyPass();
+    zavok::EnemyPass(g().play);
     EXPECT_EQ(g().dragon.hit, 0);
     EXPECT_EQ(g().run.lives, 2);
 }
@@ -477,12 +477,12 @@ TEST_F(EnemyContact, PendingHitIsPaidByTheNextEnemyUpdate) {
 TEST_F(EnemyContact, PendingHitStaysWhileNoEnemyIsUpdated) {
     g().dragon.x = 100;
     g().dragon.y = 100;
-    TEnemyBullet::CreateLeft(g(), 110, 104);
-    g().EnemyBulletPass();
+    TEnemyBullet::CreateLeft(g().play, 110, 104);
+    zavok::EnemyBulletPass(g().play);
     EXPECT_EQ(g().dragon.hit, 1);
     for (int i = 0; i < 5; ++i) {
-        g().EnemyPass();
-        g().EnemyBulletPass();
+        zavok::EnemyPass(g().play);
+        zavok::EnemyBulletPass(g().play);
     }
     EXPECT_EQ(g().dragon.hit, 1);
     EXPECT_EQ(g().run.lives, 3);
@@ -499,15 +499,15 @@ TEST_F(BulletTest, CreatorsSetKindAndVelocity) {
         int kind;
         float dx, dy;
     } cases[] = {
-        {"left", TEnemyBullet::CreateLeft(g(), 10, 20), 1, -5, 0},
-        {"diagonal", TEnemyBullet::CreateDiagonal(g(), 10, 20), 3, -1.5f, -1.5f},
-        {"angled 0", TEnemyBullet::CreateAngled(g(), 10, 20, 0), 2, 2, 0},
-        {"angled 45", TEnemyBullet::CreateAngled(g(), 10, 20, 45), 2, 1.41421356f, 1.41421356f},
-        {"angled 90 (down)", TEnemyBullet::CreateAngled(g(), 10, 20, 90), 2, 0, 2},
-        {"angled 180", TEnemyBullet::CreateAngled(g(), 10, 20, 180), 2, -2, 0},
-        {"angled 270 (up)", TEnemyBullet::CreateAngled(g(), 10, 20, 270), 2, 0, -2},
-        {"angled 315", TEnemyBullet::CreateAngled(g(), 10, 20, 315), 2, 1.41421356f, -1.41421356f},
-        {"angled 360", TEnemyBullet::CreateAngled(g(), 10, 20, 360), 2, 2, 0},
+        {"left", TEnemyBullet::CreateLeft(g().play, 10, 20), 1, -5, 0},
+        {"diagonal", TEnemyBullet::CreateDiagonal(g().play, 10, 20), 3, -1.5f, -1.5f},
+        {"angled 0", TEnemyBullet::CreateAngled(g().play, 10, 20, 0), 2, 2, 0},
+        {"angled 45", TEnemyBullet::CreateAngled(g().play, 10, 20, 45), 2, 1.41421356f, 1.41421356f},
+        {"angled 90 (down)", TEnemyBullet::CreateAngled(g().play, 10, 20, 90), 2, 0, 2},
+        {"angled 180", TEnemyBullet::CreateAngled(g().play, 10, 20, 180), 2, -2, 0},
+        {"angled 270 (up)", TEnemyBullet::CreateAngled(g().play, 10, 20, 270), 2, 0, -2},
+        {"angled 315", TEnemyBullet::CreateAngled(g().play, 10, 20, 315), 2, 1.41421356f, -1.41421356f},
+        {"angled 360", TEnemyBullet::CreateAngled(g().play, 10, 20, 360), 2, 2, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.b->kind, c.kind) << c.what;
@@ -521,12 +521,12 @@ TEST_F(BulletTest, CreatorsSetKindAndVelocity) {
 }
 
 TEST_F(BulletTest, LeftBulletFrom160LastsThirtyTwoUpdates) {
-    TEnemyBullet* b = TEnemyBullet::CreateLeft(g(), 160, 100);
-    for (int i = 0; i < 31; ++i) g().EnemyBulletPass();
+    TEnemyBullet* b = TEnemyBullet::CreateLeft(g().play, 160, 100);
+    for (int i = 0; i < 31; ++i) zavok::EnemyBulletPass(g().play);
     ASSERT_FALSE(g().lists.enemyBulletList.Empty());
     EXPECT_EQ(b->x, 5.0f);
     platform->TakeFrame();
-    g().EnemyBulletPass();
+    zavok::EnemyBulletPass(g().play);
     EXPECT_TRUE(g().lists.enemyBulletList.Empty());
     const auto draws = ImageDraws(kBulletPicture);  // drawn at 0 in its last update
     ASSERT_EQ(draws.size(), 1u);
@@ -557,12 +557,12 @@ TEST_F(BulletTest, BoxForBossBulletsAndScreenBoundsForAll) {
     for (const auto& c : cases) {
         g().lists.enemyBulletList.Clear();
         g().lists.enemyBulletList.Collect();
-        TEnemyBullet* b = c.kind == 1 ? TEnemyBullet::CreateLeft(g(), c.x, c.y)
-                          : c.kind == 2 ? TEnemyBullet::CreateAngled(g(), c.x, c.y, c.angle)
-                                        : TEnemyBullet::CreateDiagonal(g(), c.x, c.y);
+        TEnemyBullet* b = c.kind == 1 ? TEnemyBullet::CreateLeft(g().play, c.x, c.y)
+                          : c.kind == 2 ? TEnemyBullet::CreateAngled(g().play, c.x, c.y, c.angle)
+                                        : TEnemyBullet::CreateDiagonal(g().play, c.x, c.y);
         const float nextX = b->x + b->dx, nextY = b->y + b->dy;  // b may be gone after the pass
         platform->TakeFrame();
-        g().EnemyBulletPass();
+        zavok::EnemyBulletPass(g().play);
         EXPECT_EQ(g().lists.enemyBulletList.Empty(), c.removed) << c.what;
         const auto draws = ImageDraws(kBulletPicture);  // drawn even when removed
         ASSERT_EQ(draws.size(), 1u) << c.what;
@@ -570,7 +570,7 @@ TEST_F(BulletTest, BoxForBossBulletsAndScreenBoundsForAll) {
         EXPECT_EQ(draws[0].y, nextY) << c.what;
         if (c.removed) {
             platform->TakeFrame();
-            g().EnemyBulletPass();
+            zavok::EnemyBulletPass(g().play);
             EXPECT_TRUE(ImageDraws(kBulletPicture).empty()) << c.what;
         }
     }
@@ -579,11 +579,11 @@ TEST_F(BulletTest, BoxForBossBulletsAndScreenBoundsForAll) {
 TEST_F(BulletTest, TwoBulletsTouchingInOneFrameLeaveOneHit) {
     g().dragon.x = 100;
     g().dragon.y = 100;
-    TEnemyBullet::CreateLeft(g(), 109, 104);
-    TEnemyBullet::CreateDiagonal(g(), 106, 107);
-    TEnemyBullet* miss = TEnemyBullet::CreateLeft(g(), 250, 30);
+    TEnemyBullet::CreateLeft(g().play, 109, 104);
+    TEnemyBullet::CreateDiagonal(g().play, 106, 107);
+    TEnemyBullet* miss = TEnemyBullet::CreateLeft(g().play, 250, 30);
     platform->TakeFrame();
-    g().EnemyBulletPass();
+    zavok::EnemyBulletPass(g().play);
     EXPECT_EQ(g().lists.enemyBulletList.Size(), 1u);
     EXPECT_EQ(g().lists.enemyBulletList.First(), miss);
     EXPECT_EQ(g().dragon.hit, 1);
@@ -591,7 +591,7 @@ TEST_F(BulletTest, TwoBulletsTouchingInOneFrameLeaveOneHit) {
     EXPECT_EQ(ImageDraws(kBulletPicture).size(), 3u);
     DragonAway();
     Parked(1, 250, 200);
-    g().EnemyPass();
+    zavok::EnemyPass(g().play);
     EXPECT_EQ(g().run.lives, 2);
     EXPECT_EQ(g().dragon.hit, 0);
 }
@@ -688,7 +688,7 @@ protected:
         for (int f = g().run.levelFrame + 1; f <= lastFrame; ++f) {
             const auto before = g().lists.enemyList.Size();
             const auto rngBefore = g().rng.State();
-            g().WaveScript();
+            zavok::WaveScript(g().play);
             EXPECT_EQ(g().run.levelFrame, f);
             std::size_t i = 0;
             g().lists.enemyList.ForEach([&](const TEnemy& e) {
@@ -744,7 +744,7 @@ TEST_F(WaveScriptTable, ItemsComeWithARandomHeight) {
         Random shadow = g().rng;
         const int y = shadow.Int(20, 190);
         const auto items = g().lists.itemList.Size();
-        g().WaveScript();
+        zavok::WaveScript(g().play);
         EXPECT_EQ(g().rng.State(), shadow.State()) << c.frame;  // exactly one number drawn
         ASSERT_EQ(g().lists.itemList.Size(), items + 1) << c.frame;
         TItem* last = nullptr;

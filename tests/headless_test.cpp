@@ -16,7 +16,7 @@
 #include "app/headless/input_script.h"
 #include "app/headless/runner.h"
 #include "platform/platform.h"
-#include "shell/game_input.h"
+#include "core/game_input.h"
 
 namespace zavok {
 namespace {

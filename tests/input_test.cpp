@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "shell/game_input.h"
+#include "core/game_input.h"
 
 namespace zavok {
 namespace {

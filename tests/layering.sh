@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layers of src/ keep to themselves: the platform (the interface and its
-# backends) includes nothing of the game or of the programs, and neither the
+# backends) includes nothing of the game or of the programs, the game's
+# subsystems and its world (core/) nothing of the shell, and neither the
 # game nor the headless backend includes SDL. The build would not notice a
 # slip until the browser build or a new backend tripped over it.
 #   layering.sh SRC_DIR
@@ -21,9 +22,14 @@ report() {  # what, offending lines
   status=1
 }
 
-game='shell|player|enemies|pickups'
+game='core|shell|player|enemies|pickups'
 report "the platform includes the game or a program" "$(includes "$src/platform" "($game|app)/")"
-for d in shell player enemies pickups; do
+# The subsystems and the world they change know nothing of the screens and
+# the shell that steps them: they report what the shell must act on.
+for d in core player enemies pickups; do
+  report "a subsystem includes the shell" "$(includes "$src/$d" 'shell/')"
+done
+for d in core shell player enemies pickups; do
   report "the game includes SDL" "$(includes "$src/$d" 'SDL|platform/sdl/')"
   report "the game includes a program's part" "$(includes "$src/$d" 'app/')"
 done

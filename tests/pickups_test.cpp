@@ -57,7 +57,7 @@ protected:
         const auto p = FirstSolid(g().assets.fruit->masks[static_cast<std::size_t>(frame)]);
         EXPECT_TRUE(p.has_value()) << "fruit frame " << frame;
         if (!p) return nullptr;
-        return TFruit::Create(g(), static_cast<float>(sx - p->x + 1), static_cast<float>(sy - p->y) + 3.25f, frame);
+        return TFruit::Create(g().play, static_cast<float>(sx - p->x + 1), static_cast<float>(sy - p->y) + 3.25f, frame);
     }
 
     // An item whose first solid pixel lies on (sx, sy) in its next update.
@@ -65,7 +65,7 @@ protected:
         const auto p = FirstSolid(g().assets.items->masks[static_cast<std::size_t>(kind)]);
         EXPECT_TRUE(p.has_value()) << "item kind " << kind;
         if (!p) return nullptr;
-        return TItem::Create(g(), static_cast<float>(sx - p->x + 1), static_cast<float>(sy - p->y), kind);
+        return TItem::Create(g().play, static_cast<float>(sx - p->x + 1), static_cast<float>(sy - p->y), kind);
     }
 };
 
@@ -92,7 +92,7 @@ TEST_F(SceneryTest, CopiesAreDrawnWhereTheyAreThenMovedAndWrapped) {
         g().scenery.rockX[0] = c.rock[0];
         g().scenery.rockX[1] = c.rock[1];
         platform->TakeFrame();
-        g().SceneryPass();
+        zavok::SceneryPass(g().play);
         const auto sky = ImageDraws("Sky7.png");
         const auto rocks = ImageDraws("RockLayer4.png");
         ASSERT_EQ(sky.size(), 2u);
@@ -116,7 +116,7 @@ TEST_F(SceneryTest, LayersCoverTheScreenWithoutAGapFrameAfterFrame) {
     std::set<float> skySeen;
     for (int frame = 0; frame < 700; ++frame) {
         platform->TakeFrame();
-        g().SceneryPass();
+        zavok::SceneryPass(g().play);
         const auto sky = ImageDraws("Sky7.png");
         const auto rocks = ImageDraws("RockLayer4.png");
         ASSERT_EQ(sky.size(), 2u);
@@ -139,7 +139,7 @@ TEST_F(SceneryTest, SkyUnderItsTintRocksWhiteBothAlphaBlended) {
     platform->SetColour(1, 2, 3);
     g().scenery.skyTint[1] = g().scenery.skyTint[2] = 150;
     platform->TakeFrame();
-    g().SceneryPass();
+    zavok::SceneryPass(g().play);
     std::vector<std::string> order;
     for (const auto& d : platform->draws)
         if (d.kind == DrawOp::Image) order.emplace_back(d.Name());
@@ -168,7 +168,7 @@ TEST_F(SceneryTest, FlickerStartsAt7300AndShowsFromTheNextFrameUntilTheBoss) {
     };
     g().run.levelFrame = 7299;
     platform->TakeFrame();
-    g().SceneryPass();
+    zavok::SceneryPass(g().play);
     EXPECT_EQ(g().scenery.skyTint[1], 255);
 
     std::set<int> seen, seenLate;
@@ -176,7 +176,7 @@ TEST_F(SceneryTest, FlickerStartsAt7300AndShowsFromTheNextFrameUntilTheBoss) {
     for (int frame = 7300; frame < 7500; ++frame) {
         g().run.levelFrame = frame;
         platform->TakeFrame();
-        g().SceneryPass();
+        zavok::SceneryPass(g().play);
         // Drawn with what the previous frame picked: plain sky in the 7300th.
         ASSERT_EQ(drawnGreen(), previous) << "frame " << frame;
         ASSERT_EQ(g().scenery.skyTint[0], 255);
@@ -205,7 +205,7 @@ TEST_F(SceneryTest, LessFlashingDrawsTheFlickerInOneShadeAndPicksTheSame) {
         for (int frame = 7295; frame < 7510; ++frame) {
             g().run.levelFrame = frame;
             platform->TakeFrame();
-            g().SceneryPass();
+            zavok::SceneryPass(g().play);
             for (const auto& d : ImageDraws("Sky7.png")) {
                 EXPECT_EQ(d.state.r, 255);
                 EXPECT_EQ(d.state.g, d.state.b);
@@ -233,23 +233,23 @@ TEST_F(SceneryTest, RedFrom7500WhateverTheFlickerPicked) {
     int picked = 0;
     for (int tries = 0; tries < 50 && picked == 0; ++tries) {
         g().run.levelFrame = 7499;
-        g().SceneryPass();
+        zavok::SceneryPass(g().play);
         picked = g().scenery.skyTint[1];
     }
     ASSERT_NE(picked, 0);
     g().run.levelFrame = 7500;
     platform->TakeFrame();
-    g().SceneryPass();
+    zavok::SceneryPass(g().play);
     EXPECT_EQ(ImageDraws("Sky7.png").at(0).state.g, picked);
     // Red is set in that same pass, over whatever the flicker picks.
     for (int again = 0; again < 20; ++again) {
-        g().SceneryPass();
+        zavok::SceneryPass(g().play);
         ASSERT_EQ((std::vector<int>{g().scenery.skyTint[0], g().scenery.skyTint[1], g().scenery.skyTint[2]}), (std::vector<int>{255, 0, 0}));
     }
     for (int frame = 7501; frame < 7700; ++frame) {
         g().run.levelFrame = frame;
         platform->TakeFrame();
-        g().SceneryPass();
+        zavok::SceneryPass(g().play);
         for (const auto& d : ImageDraws("Sky7.png"))
             ASSERT_EQ((std::vector<int>{d.state.r, d.state.g, d.state.b}), (std::vector<int>{255, 0, 0}))
                 << "frame " << frame;
@@ -261,7 +261,7 @@ TEST_F(SceneryTest, WarpSoundsAt7320And7340Only) {
     for (int frame = 7200; frame < 7700; ++frame) {
         g().run.levelFrame = frame;
         platform->TakeFrame();
-        g().SceneryPass();
+        zavok::SceneryPass(g().play);
         for (int i = CountSound("warp01.wav"); i > 0; --i) at.push_back(frame);
     }
     EXPECT_EQ(at, (std::vector<int>{7320, 7340}));
@@ -269,7 +269,7 @@ TEST_F(SceneryTest, WarpSoundsAt7320And7340Only) {
 
 TEST_F(SceneryTest, NewGameAfterTheBossPhaseDrawsThePlainSky) {
     g().run.levelFrame = 7600;
-    g().SceneryPass();
+    zavok::SceneryPass(g().play);
     ASSERT_EQ(g().scenery.skyTint[1], 0);
     StartLevel();
     ASSERT_TRUE(Step());
@@ -286,7 +286,7 @@ protected:
     std::vector<std::pair<float, int>> Pass() {
         platform->TakeFrame();
         TakeInput();
-        g().ExplosionPass();
+        zavok::ExplosionPass(g().play);
         std::vector<std::pair<float, int>> out;
         for (const auto& d : ImageDraws("Explosion.png")) {
             EXPECT_EQ(d.state.blend, Blend::Add);
@@ -300,8 +300,8 @@ protected:
 
 TEST_F(ExplosionTest, PlayOneAfterAnotherOldestFirst) {
     g().lists.explosionClock = Now() - 1000;  // nothing has exploded for a second
-    TExplosion::Create(g(), 10.0f, 20.0f);
-    TExplosion::Create(g(), 50.0f, 60.0f);
+    TExplosion::Create(g().play, 10.0f, 20.0f);
+    TExplosion::Create(g().play, 50.0f, 60.0f);
     using Draws = std::vector<std::pair<float, int>>;
     for (int pass = 1; pass <= 18; ++pass) {
         SCOPED_TRACE(pass);
@@ -327,7 +327,7 @@ TEST_F(ExplosionTest, AdvancesOnlyAfterMoreThanTheDelay) {
         g().lists.explosionList.Clear();
         const std::int32_t stamp = Now() - c.sinceLastAdvance;
         g().lists.explosionClock = stamp;
-        TExplosion::Create(g(), 0.0f, 0.0f);
+        TExplosion::Create(g().play, 0.0f, 0.0f);
         const auto drawn = Pass();
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0].second, c.firstFrame);
@@ -336,16 +336,16 @@ TEST_F(ExplosionTest, AdvancesOnlyAfterMoreThanTheDelay) {
 }
 
 TEST_F(ExplosionTest, StaleClockStillShowsFrameZeroBehindAnOlderExplosion) {
-    TExplosion* older = TExplosion::Create(g(), 10.0f, 0.0f);
+    TExplosion* older = TExplosion::Create(g().play, 10.0f, 0.0f);
     older->frame = 3;
     g().lists.explosionClock = Now() - 100;
-    TExplosion::Create(g(), 90.0f, 0.0f);
+    TExplosion::Create(g().play, 90.0f, 0.0f);
     using Draws = std::vector<std::pair<float, int>>;
     EXPECT_EQ(Pass(), (Draws{{10.0f, 4}, {90.0f, 0}}));
 }
 
 TEST_F(ExplosionTest, InTheLevelLoopOneLastsAboutEighteenFrames) {
-    TExplosion::Create(g(), 123.5f, 77.25f);
+    TExplosion::Create(g().play, 123.5f, 77.25f);
     int shown = 0;
     std::vector<int> frames;
     for (int i = 0; i < 40; ++i) {
@@ -369,11 +369,11 @@ using FruitTest = PickupsTest;
 
 TEST_F(FruitTest, RisesTwentyTwoUpdatesThenFallsDriftingLeft) {
     DragonAway();
-    TFruit::Create(g(), 200.0f, 150.0f, 2);
+    TFruit::Create(g().play, 200.0f, 150.0f, 2);
     std::vector<float> xs, ys;
     for (int i = 0; i < 40; ++i) {
         platform->TakeFrame();
-        g().FruitPass();
+        zavok::FruitPass(g().play);
         const auto drawn = ImageDraws("Fruit_Strip2.png");
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0].frame, 2);
@@ -402,8 +402,8 @@ TEST_F(FruitTest, LeavesWhenItsTopReachesTheBottom) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.y);
         g().lists.fruitList.Clear();
-        TFruit::Create(g(), 100.0f, c.y, 0);
-        g().FruitPass();
+        TFruit::Create(g().play, 100.0f, c.y, 0);
+        zavok::FruitPass(g().play);
         EXPECT_EQ(g().lists.fruitList.Empty(), c.gone);
     }
 }
@@ -417,20 +417,20 @@ TEST_F(FruitTest, DriftFollowsTheScoreStageAtEachUpdate) {
     for (const auto& c : cases) {
         g().lists.fruitList.Clear();
         g().dragon.scoreStage = c.stage;
-        TFruit* f = TFruit::Create(g(), 100.0f, 100.0f, 1);
-        g().FruitPass();
+        TFruit* f = TFruit::Create(g().play, 100.0f, 100.0f, 1);
+        zavok::FruitPass(g().play);
         EXPECT_EQ(f->x, 100.0f - c.drift) << int(c.stage);
     }
     // A fruit in flight speeds up from the update after the stage changes.
     g().lists.fruitList.Clear();
     g().dragon.scoreStage = 1;
-    TFruit* f = TFruit::Create(g(), 100.0f, 100.0f, 1);
-    for (int i = 0; i < 3; ++i) g().FruitPass();
+    TFruit* f = TFruit::Create(g().play, 100.0f, 100.0f, 1);
+    for (int i = 0; i < 3; ++i) zavok::FruitPass(g().play);
     EXPECT_EQ(f->x, 97.0f);
     g().dragon.scoreStage = 2;
-    g().FruitPass();
+    zavok::FruitPass(g().play);
     EXPECT_EQ(f->x, 95.75f);
-    g().FruitPass();
+    zavok::FruitPass(g().play);
     EXPECT_EQ(f->x, 94.5f);
 }
 
@@ -446,7 +446,7 @@ TEST_F(FruitTest, CollectingChangesTheScoreWithASound) {
         ASSERT_NE(FruitTouching(c.frame, 150, 100), nullptr);
         g().run.score = c.before;
         platform->TakeFrame();
-        g().FruitPass();
+        zavok::FruitPass(g().play);
         EXPECT_EQ(g().run.score, c.after);
         EXPECT_TRUE(g().lists.fruitList.Empty());
         EXPECT_EQ(CountSound("Fruit_snd3.wav"), 1);
@@ -454,10 +454,10 @@ TEST_F(FruitTest, CollectingChangesTheScoreWithASound) {
     // Out of the dragon's reach nothing happens.
     g().lists.fruitList.Clear();
     DragonAway();
-    TFruit::Create(g(), 150.0f, 100.0f, 4);
+    TFruit::Create(g().play, 150.0f, 100.0f, 4);
     g().run.score = 10;
     platform->TakeFrame();
-    g().FruitPass();
+    zavok::FruitPass(g().play);
     EXPECT_EQ(g().run.score, 10);
     EXPECT_EQ(g().lists.fruitList.Size(), 1u);
     EXPECT_EQ(CountSound("Fruit_snd3.wav"), 0);
@@ -490,7 +490,7 @@ TEST_F(FruitTest, TouchAreaIsTheFullSizePictureNotTheDrawnOne) {
             ++cases;
             SCOPED_TRACE(::testing::Message() << "frame " << frame << (horizontal ? " right" : " below"));
             g().lists.fruitList.Clear();
-            TFruit::Create(g(), 151.0f, 103.25f, frame);  // tested at (150, 100)
+            TFruit::Create(g().play, 151.0f, 103.25f, frame);  // tested at (150, 100)
             g().dragon.x = static_cast<float>(150 + fruitPx->x - dragonPx.x);
             g().dragon.y = static_cast<float>(100 + fruitPx->y - dragonPx.y);
             // The dragon's body lies wholly right of (below) the drawn square.
@@ -499,18 +499,18 @@ TEST_F(FruitTest, TouchAreaIsTheFullSizePictureNotTheDrawnOne) {
             else
                 ASSERT_GE(static_cast<int>(g().dragon.y) + dragon.solidY0, 100 + 24);
             g().run.score = 0;
-            g().FruitPass();
+            zavok::FruitPass(g().play);
             EXPECT_EQ(g().run.score, frame == 4 ? -200 : 100);
             EXPECT_TRUE(g().lists.fruitList.Empty());
 
             // Just past the fruit's solid pixels it is no longer caught.
             g().lists.fruitList.Clear();
-            TFruit::Create(g(), 151.0f, 103.25f, frame);
+            TFruit::Create(g().play, 151.0f, 103.25f, frame);
             if (horizontal)
                 g().dragon.x = static_cast<float>(150 + m.solidX1 - dragon.solidX0);
             else
                 g().dragon.y = static_cast<float>(100 + m.solidY1 - dragon.solidY0);
-            g().FruitPass();
+            zavok::FruitPass(g().play);
             EXPECT_EQ(g().lists.fruitList.Size(), 1u);
         }
     }
@@ -523,7 +523,7 @@ TEST_F(FruitTest, TwoFruitsTouchedInOneFrameAreBothCollected) {
     FruitTouching(4, 200, 120);
     g().run.score = 0;
     platform->TakeFrame();
-    g().FruitPass();
+    zavok::FruitPass(g().play);
     EXPECT_EQ(g().run.score, 100 - 200);
     EXPECT_EQ(CountSound("Fruit_snd3.wav"), 2);
     EXPECT_TRUE(g().lists.fruitList.Empty());
@@ -536,12 +536,12 @@ using ItemTest = PickupsTest;
 
 TEST_F(ItemTest, CrossesTheScreenAndIsLostAtTheLeftEdge) {
     DragonAway();
-    TItem::Create(g(), 380.0f, 100.0f, 1);
+    TItem::Create(g().play, 380.0f, 100.0f, 1);
     std::vector<float> xs;
     int updates = 0;
     while (!g().lists.itemList.Empty() && updates < 1000) {
         platform->TakeFrame();
-        g().ItemPass();
+        zavok::ItemPass(g().play);
         ++updates;
         for (const auto& d : ImageDraws("items.png")) {
             xs.push_back(d.x);
@@ -563,13 +563,13 @@ TEST_F(ItemTest, EachItemFlickersInItsOwnColours) {
     platform->SetBlend(Blend::Add);
     platform->SetAlpha(0.3f);
     platform->SetColour(1, 2, 3);
-    TItem* a = TItem::Create(g(), 300.0f, 40.0f, 0);
-    TItem* b = TItem::Create(g(), 300.0f, 150.0f, 2);
+    TItem* a = TItem::Create(g().play, 300.0f, 40.0f, 0);
+    TItem* b = TItem::Create(g().play, 300.0f, 150.0f, 2);
     int differentFromOther = 0, changedSinceLast = 0, greenNotBlue = 0;
     std::pair<int, int> lastA{-1, -1};
     for (int i = 0; i < 40; ++i) {
         platform->TakeFrame();
-        g().ItemPass();
+        zavok::ItemPass(g().play);
         const auto drawn = ImageDraws("items.png");
         ASSERT_EQ(drawn.size(), 2u);
         for (std::size_t k = 0; k < 2; ++k) {
@@ -619,7 +619,7 @@ TEST_F(ItemTest, CollectingGivesTheWeaponOrALife) {
         DragonOnPixel(160, 100);
         ASSERT_NE(ItemTouching(c.kind, 160, 100), nullptr);
         platform->TakeFrame();
-        g().ItemPass();
+        zavok::ItemPass(g().play);
         EXPECT_EQ(g().dragon.weapon, c.after);
         EXPECT_EQ(g().run.lives, c.livesAfter);
         EXPECT_TRUE(g().lists.itemList.Empty());
@@ -633,7 +633,7 @@ TEST_F(ItemTest, EveryExtraLifeCountsWithNoLimit) {
     for (int round = 1; round <= 4; ++round) {
         for (int i = 0; i < 3; ++i) ItemTouching(2, 160, 100);
         platform->TakeFrame();
-        g().ItemPass();
+        zavok::ItemPass(g().play);
         EXPECT_EQ(g().run.lives, 3 + 3 * round);
         EXPECT_EQ(CountSound("ItemSound.wav"), 3);
     }
@@ -643,10 +643,10 @@ TEST_F(ItemTest, RemovedAtTheEdgeAndCollectedInTheSameUpdate) {
     const auto p = FirstSolid(g().assets.items->masks[0]);
     ASSERT_TRUE(p.has_value());
     g().dragon.weapon = WeaponStream;
-    TItem::Create(g(), 1.0f, 100.0f, 0);  // reaches x = 0 in this update
+    TItem::Create(g().play, 1.0f, 100.0f, 0);  // reaches x = 0 in this update
     DragonOnPixel(p->x, 100 + p->y);
     platform->TakeFrame();
-    g().ItemPass();
+    zavok::ItemPass(g().play);
     ASSERT_EQ(ImageDraws("items.png").size(), 1u);
     EXPECT_EQ(ImageDraws("items.png")[0].x, 0.0f);
     EXPECT_TRUE(g().lists.itemList.Empty());

@@ -47,19 +47,19 @@ protected:
     void DragonFrame() {
         platform->TakeFrame();
         TakeInput();
-        g().DragonPass();
+        zavok::DragonPass(g().play);
     }
 
     void ShotFrame() {
         platform->TakeFrame();
         TakeInput();
-        g().PlayerShotPass(g().lists.playerShotList);
+        zavok::PlayerShotPass(g().play, g().lists.playerShotList);
     }
 
     // A flame that stays where it is put for its next update (its speed
     // grows back to 0 at the start of the update).
     TPlayerShot* StillShot(float x, float y) {
-        TPlayerShot* s = TPlayerShot::CreateShot(g(), x, y, ShotColour{255, 100, 50});
+        TPlayerShot* s = TPlayerShot::CreateShot(g().play, x, y, ShotColour{255, 100, 50});
         s->dx = -0.15f;
         return s;
     }
@@ -441,8 +441,8 @@ TEST_F(DragonLife, PendingHitIsPaidOnceWithWeaponReset) {
         g().dragon.weapon = c.weapon;
         g().run.lives = c.lives;
         g().dragon.tintG = g().dragon.tintB = 200;
-        g().ApplyPendingDragonHit();
-        g().ApplyPendingDragonHit();  // a second call pays nothing more
+        zavok::ApplyPendingDragonHit(g().play);
+        zavok::ApplyPendingDragonHit(g().play);  // a second call pays nothing more
         EXPECT_EQ(g().dragon.hit, 0);
         EXPECT_EQ(g().dragon.weapon, c.wantWeapon);
         EXPECT_EQ(g().run.lives, c.wantLives);
@@ -455,7 +455,7 @@ TEST_F(DragonLife, PendingHitIsPaidOnceWithWeaponReset) {
 TEST_F(DragonLife, LastLifeStartsTheFallAndGameOverComesInItsSixtyFirstFrame) {
     g().run.lives = 0;
     g().dragon.hit = 1;
-    g().ApplyPendingDragonHit();
+    zavok::ApplyPendingDragonHit(g().play);
     ASSERT_EQ(g().run.lives, -1);
     Hold(vk::Space);  // a falling dragon still breathes fire
 
@@ -470,7 +470,7 @@ TEST_F(DragonLife, LastLifeStartsTheFallAndGameOverComesInItsSixtyFirstFrame) {
         EXPECT_EQ(g().dragon.angle, static_cast<float>(frame * (frame - 1) / 2)) << frame;
         if (frame == 30) {
             g().dragon.hit = 1;
-            g().ApplyPendingDragonHit();  // as an enemy would: down to -2 ...
+            zavok::ApplyPendingDragonHit(g().play);  // as an enemy would: down to -2 ...
             EXPECT_EQ(g().run.lives, -2);
         }
         if (frame == 31) {
@@ -528,7 +528,7 @@ using PlayerShot = PlayerTest;
 TEST_F(PlayerShot, CreatorsSetMotionAndAppend) {
     const ShotColour c{255, 77, 50};
     struct Case {
-        TPlayerShot* (*make)(Game&, float, float, ShotColour);
+        TPlayerShot* (*make)(LevelContext&, float, float, ShotColour);
         float dx, dy;
         bool spins;
     } cases[] = {
@@ -537,7 +537,7 @@ TEST_F(PlayerShot, CreatorsSetMotionAndAppend) {
         {&TPlayerShot::CreateShotDown, 0, 1, false},
     };
     for (const auto& k : cases) {
-        TPlayerShot* s = k.make(g(), 10.5f, 20.25f, c);
+        TPlayerShot* s = k.make(g().play, 10.5f, 20.25f, c);
         ASSERT_NE(s, nullptr);
         const TPlayerShot* last = nullptr;
         g().lists.playerShotList.ForEach([&](const TPlayerShot& o) { last = &o; });
@@ -558,7 +558,7 @@ TEST_F(PlayerShot, CreatorsSetMotionAndAppend) {
     EXPECT_EQ(g().lists.playerShotList.Size(), 3u);
     float lo = 15, hi = -15;
     for (int i = 0; i < 200; ++i) {
-        const float s = TPlayerShot::CreateShot(g(), 0, 0, c)->spin;
+        const float s = TPlayerShot::CreateShot(g().play, 0, 0, c)->spin;
         lo = std::min(lo, s);
         hi = std::max(hi, s);
     }
@@ -567,8 +567,8 @@ TEST_F(PlayerShot, CreatorsSetMotionAndAppend) {
 }
 
 TEST_F(PlayerShot, FlightSpeedsUpAndFlameIsDrawnAboveItsPosition) {
-    TPlayerShot* s = TPlayerShot::CreateShot(g(), 64, 130, ShotColour{255, 42, 50});
-    TPlayerShot* up = TPlayerShot::CreateShotUp(g(), 64, 130, ShotColour{255, 42, 50});
+    TPlayerShot* s = TPlayerShot::CreateShot(g().play, 64, 130, ShotColour{255, 42, 50});
+    TPlayerShot* up = TPlayerShot::CreateShotUp(g().play, 64, 130, ShotColour{255, 42, 50});
     ShotFrame();
     EXPECT_FLOAT_EQ(s->x, 69.15f);
     EXPECT_FLOAT_EQ(up->x, 64.15f);
@@ -596,7 +596,7 @@ TEST_F(PlayerShot, FlightSpeedsUpAndFlameIsDrawnAboveItsPosition) {
 TEST_F(PlayerShot, SparksTurnAndAreDrawnAtTheirPosition) {
     g().dragon.weapon = WeaponStream;
     g().dragon.x = 200;  // reach out of the way
-    TPlayerShot* s = TPlayerShot::CreateShot(g(), 64, 130, ShotColour{255, 9, 50});
+    TPlayerShot* s = TPlayerShot::CreateShot(g().play, 64, 130, ShotColour{255, 9, 50});
     s->spin = 7.5f;
     ShotFrame();
     ShotFrame();
@@ -627,7 +627,7 @@ TEST_F(PlayerShot, StreamReachByScoreStage) {
     for (const auto& c : cases) {
         g().dragon.scoreStage = static_cast<std::uint8_t>(c.stage);
         g().dragon.x = c.dragonX;
-        TPlayerShot::CreateShot(g(), c.dragonX + 14, 130, ShotColour{255, 1, 50});
+        TPlayerShot::CreateShot(g().play, c.dragonX + 14, 130, ShotColour{255, 1, 50});
         int update = 0;
         while (!g().lists.playerShotList.Empty() && update < 100) {
             ShotFrame();
@@ -641,7 +641,7 @@ TEST_F(PlayerShot, StreamReachByScoreStage) {
 TEST_F(PlayerShot, ReachFollowsTheDragonAndTheWeaponInForce) {
     // The limit moves with the dragon.
     g().dragon.weapon = WeaponStream;
-    TPlayerShot::CreateShot(g(), 64, 130, ShotColour{});
+    TPlayerShot::CreateShot(g().play, 64, 130, ShotColour{});
     for (int i = 0; i < 3; ++i) ShotFrame();  // 79.9, short of 100
     ASSERT_EQ(g().lists.playerShotList.Size(), 1u);
     g().dragon.x = 20;  // limit 70
@@ -651,8 +651,8 @@ TEST_F(PlayerShot, ReachFollowsTheDragonAndTheWeaponInForce) {
     // Flames that flew past the reach die at the first update under the stream.
     g().dragon.weapon = WeaponSingle;
     g().dragon.x = 50;
-    TPlayerShot::CreateShot(g(), 200, 130, ShotColour{});
-    TPlayerShot::CreateShot(g(), 60, 130, ShotColour{});
+    TPlayerShot::CreateShot(g().play, 200, 130, ShotColour{});
+    TPlayerShot::CreateShot(g().play, 60, 130, ShotColour{});
     ShotFrame();
     ASSERT_EQ(g().lists.playerShotList.Size(), 2u);
     g().dragon.weapon = WeaponStream;
@@ -706,8 +706,8 @@ TEST_F(ShotHit, PositionsTruncateTowardZero) {
 
 TEST_F(ShotHit, SecondHitDestroysWithoutExtraPoints) {
     // Whether the explosion and fruit creators are in yet: make one of each.
-    TExplosion::Create(g(), 0, 0);
-    TFruit::Create(g(), 0, 0, 0);
+    TExplosion::Create(g().play, 0, 0);
+    TFruit::Create(g().play, 0, 0, 0);
     const bool explosionsReal = g().lists.explosionList.Size() == 1;
     const bool fruitReal = g().lists.fruitList.Size() == 1;
     g().lists.explosionList.Clear();
@@ -930,7 +930,7 @@ TEST_F(ShotBoss, PassStopsAtTheShotThatBeatTheBoss) {
         s->AddTo(own);
     }
     platform->TakeFrame();
-    g().PlayerShotPass(own);
+    zavok::PlayerShotPass(g().play, own);
     EXPECT_EQ(g().flow.screen, Screen::Credits);
     EXPECT_EQ(Draws(kFlame).size(), 1u);
     EXPECT_EQ(own.Size(), 2u);  // the beating shot removed itself; the others were not reached

@@ -24,7 +24,7 @@
 #include "platform/random.h"
 #include "app/replay.h"
 #include "shell/game.h"
-#include "shell/game_input.h"
+#include "core/game_input.h"
 #include "shell/scores.h"
 
 namespace zavok {
@@ -182,7 +182,7 @@ TEST(ReplayRecorder, HeaderFirstThenEventsAHashEvery300FramesAndTheEnd) {
     EXPECT_EQ(rec.Frame(), 601);
     rec.Finish(game);
     const std::vector<std::string> want = {
-        "# zavok replay 1", "# seed 31337",    "# version 9.8.7", "# best -42",
+        "# zavok replay 1", "# seed 31337",    "# version 9.8.7", "# best -42", "# layout 2", "# rules 1",
         "1 joy-button 5 down", "2 tap enter", "300 hash " + HashText(hashes[0]),
         "450 down up",      "600 hash " + HashText(hashes[1]), "601 end " + HashText(game.StateHash()),
     };
@@ -801,7 +801,7 @@ std::string WithEndLine(const std::string& replay) {
         game.Step(game.pf.TakeInput());
         pf.TakeFrame();
     }
-    return replay + std::to_string(s.lastFrame) + " end " + HashText(game.StateHash()) + "\n";
+    return replay + std::to_string(s.lastFrame) + " end " + HashText(game.StateHash(s.hashLayout)) + "\n";
 }
 
 TEST_F(ReplayRun, DamagedAndHostileFilesEndWithTheLineNamed) {
@@ -1031,6 +1031,41 @@ TEST_F(ReplayRun, KeptReplaysVerifyToTheirExpectedEnd) {
             EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name << " is not in expected.txt";
         }
     }
+}
+
+}  // namespace
+}  // namespace zavok
+
+namespace zavok {
+namespace {
+
+// The header names the hash layout and the rules of play it was recorded
+// under: an older layout still checks, other rules are refused as such.
+TEST(ReplayHeader, LayoutAndRulesAreReadAndOtherRulesRefused) {
+    const std::string head = "# zavok replay 1\n# seed 1\n";
+    struct Case {
+        std::string header;
+        bool playable;
+        const char* why;
+    } cases[] = {
+        {"", true, ""},  // written before the lines: layout 1, rules 1
+        {"# layout 1\n# rules 1\n", true, ""},
+        {"# layout 2\n", true, ""},
+        {"# rules 2\n", false, "rules of play 2"},
+        {"# layout 3\n", false, "layout 3"},
+    };
+    for (const Case& c : cases) {
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(ParseReplay(head + c.header + "1 tap enter\n", script, error)) << c.header << error;
+        std::string why;
+        EXPECT_EQ(ReplayPlayable(script, why), c.playable) << c.header;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(ParseReplay(head + "1 tap enter\n# rules 1\n", script, error));
+    EXPECT_FALSE(ParseReplay(head + "# layout x\n", script, error));
 }
 
 }  // namespace

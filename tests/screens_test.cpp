@@ -91,7 +91,7 @@ protected:
         for (int i = 0; i < 150; ++i) ASSERT_TRUE(Step());
         ASSERT_EQ(g().flow.screen, Screen::Level);
     }
-    void AddEnemy() { TEnemy::CreateStraight(g(), 200.0f, 50.0f, 10, 1.0f, 0); }
+    void AddEnemy() { TEnemy::CreateStraight(g().play, 200.0f, 50.0f, 10, 1.0f, 0); }
 
     static void WriteFile(const Bytes& b) {
         std::ofstream f("Scores.dat", std::ios::binary | std::ios::trunc);

@@ -36,7 +36,7 @@ template <typename Owner>
 std::vector<int> HashPlaces() {
     std::vector<int> at;
     Owner::Fields([&](const char*, auto, unsigned, int place) {
-        if (place != kUnhashed) at.push_back(place);
+        if (place != kUnhashed) at.push_back(HashPlace(place));
     });
     std::sort(at.begin(), at.end());
     return at;
@@ -79,7 +79,7 @@ TEST_F(StateFields, TheHashFeelsEveryHashedField) {
             ++checked;
         });
     });
-    EXPECT_EQ(checked, 52);  // every place but the random generator's
+    EXPECT_EQ(checked, 53);  // every place but the random generator's, in the newest layout
 }
 
 TEST_F(StateFields, ANewGameSetsBackEveryFieldMarkedForIt) {

@@ -93,7 +93,8 @@ std::string OutOfStep(std::int64_t frame, std::uint64_t expected, std::uint64_t 
 
 ReplayRecorder::ReplayRecorder(std::uint64_t seed, std::string_view gameVersion, std::int32_t best) {
     text_ = "# zavok replay " + std::to_string(kReplayFormat) + "\n# seed " + std::to_string(seed) + "\n# version " +
-            std::string(gameVersion) + "\n# best " + std::to_string(best) + "\n";
+            std::string(gameVersion) + "\n# best " + std::to_string(best) + "\n# layout " +
+            std::to_string(kHashLayout) + "\n# rules " + std::to_string(kRulesOfPlay) + "\n";
 }
 
 void ReplayRecorder::BeforeFrame(const InputState& in) {
@@ -135,9 +136,27 @@ int LoadWholeReplay(const std::string& path, std::string_view program, std::stri
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 3;
     }
+    if (!ReplayPlayable(out, error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 2;
+    }
     if (const std::string warning = VersionWarning(out, version); !warning.empty())
         std::fprintf(stderr, "%s: %s\n", name.c_str(), warning.c_str());
     return 0;
+}
+
+bool ReplayPlayable(const InputScript& script, std::string& why) {
+    if (script.rules != kRulesOfPlay) {
+        why = "replay recorded under the rules of play " + std::to_string(script.rules) +
+              ": this game plays by the rules " + std::to_string(kRulesOfPlay) + ", so it cannot be played here";
+        return false;
+    }
+    if (script.hashLayout > kHashLayout) {
+        why = "replay hashed in layout " + std::to_string(script.hashLayout) +
+              ", newer than this game knows (layouts 1 to " + std::to_string(kHashLayout) + ")";
+        return false;
+    }
+    return true;
 }
 
 bool HashMatches(const InputScript& script, std::int64_t frame, const Game& game, std::string& error) {
@@ -145,7 +164,7 @@ bool HashMatches(const InputScript& script, std::int64_t frame, const Game& game
     const std::optional<std::uint64_t> end =
         script.end && script.end->frame == frame ? std::optional(script.end->hash) : std::nullopt;
     if (!line && !end) return true;
-    const std::uint64_t found = game.StateHash();
+    const std::uint64_t found = game.StateHash(script.hashLayout);
     for (const std::optional<std::uint64_t>& want : {line, end})
         if (want && *want != found) {
             error = OutOfStep(frame, *want, found);

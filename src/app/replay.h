@@ -69,6 +69,8 @@ struct InputScript {
     std::optional<std::uint64_t> seed;  // from a "# seed N" line
     std::string gameVersion;            // from a "# version V" line
     std::int32_t best = 0;              // from a "# best N" line (replays)
+    int hashLayout = 1;                 // from a "# layout N" line (replays; 1 without one)
+    int rules = 1;                      // from a "# rules N" line (replays; 1 without one)
     std::vector<ScriptEvent> events;    // by frame; file order within a frame
     std::vector<ScriptHash> hashes;     // by frame, at most one a frame
     std::optional<ScriptHash> end;      // the "FRAME end HEX16" line, the last of the file
@@ -86,6 +88,10 @@ bool ParseReplay(std::string_view text, InputScript& out, std::string& error);
 // A replay that can be checked to its end: false, with the reason, when it
 // has no end line (it was cut short, or written before end lines were).
 bool ReplayComplete(const InputScript& script, std::string& why);
+
+// Whether this game can play the replay: recorded under its rules of play,
+// in a hash layout it knows. False with the reason.
+bool ReplayPlayable(const InputScript& script, std::string& why);
 
 // A warning when the replay was recorded by another version of the game
 // (whose play may differ), empty when it is this one's.

@@ -251,6 +251,12 @@ bool HeaderLine(const std::vector<std::string_view>& t, std::int64_t lineNo, boo
         if (t.size() != 3 || !WholeNumber(t[2], seed)) return fail("'# seed' wants one whole number from 0 on");
         if (out.replay && out.seed) return fail("a second '# seed' line");  // events need one before them
         if (!out.seed) out.seed = seed;  // the first seed line counts
+    } else if ((t[1] == "layout" || t[1] == "rules") && out.replay) {
+        // The hash layout and the rules of play it was recorded under.
+        int& n = t[1] == "layout" ? out.hashLayout : out.rules;
+        if (begun) return fail("the '# " + std::string(t[1]) + "' line belongs in the header, before the first event");
+        if (t.size() != 3 || !WholeNumber(t[2], n) || n < 1)
+            return fail("'# " + std::string(t[1]) + "' wants one whole number from 1 on");
     } else if ((t[1] == "version" || t[1] == "best") && out.replay) {
         const bool version = t[1] == "version";
         if (begun) return fail("the '# " + std::string(t[1]) + "' line belongs in the header, before the first event");

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/fields.h"
+#include "core/fields.h"
 
 namespace zavok {
 

@@ -2,12 +2,12 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/fields.h"
-#include "shell/list.h"
+#include "core/fields.h"
+#include "core/list.h"
 
 namespace zavok {
 
-class Game;
+struct LevelContext;
 
 class TEnemyBullet {
 public:
@@ -25,11 +25,11 @@ public:
         v("dy", &TEnemyBullet::dy, kKeep, 3);
     }
 
-    static TEnemyBullet* CreateLeft(Game& g, float x, float y);
-    static TEnemyBullet* CreateAngled(Game& g, float x, float y, int angle);
-    static TEnemyBullet* CreateDiagonal(Game& g, float x, float y);
+    static TEnemyBullet* CreateLeft(LevelContext& g, float x, float y);
+    static TEnemyBullet* CreateAngled(LevelContext& g, float x, float y, int angle);
+    static TEnemyBullet* CreateDiagonal(LevelContext& g, float x, float y);
 
-    void Update(Game& g);
+    void Update(LevelContext& g);
     void Remove() { if (link && link->owner) link->owner->Unlink(link); }
     void AddTo(ObjectList<TEnemyBullet>& list) { link = list.Append(std::unique_ptr<TEnemyBullet>(this)); }
 };

@@ -2,7 +2,7 @@
 // shot, and contact with the dragon.
 #include <iterator>
 
-#include "shell/game.h"
+#include "core/play.h"
 
 namespace zavok {
 
@@ -15,7 +15,7 @@ double Bezier(double t, int start, int ctrl1, int ctrl2, int end) {
 }
 
 // Along its path, a little further each update; gone after 500 updates.
-void AlongPath(TEnemy& e, Game&, float step) {
+void AlongPath(TEnemy& e, LevelContext&, float step) {
     const double tt = e.t;
     e.x = static_cast<float>(Bezier(tt, e.startX, e.ctrl1X, e.ctrl2X, e.endX));
     e.y = static_cast<float>(Bezier(tt, e.startY, e.ctrl1Y, e.ctrl2Y, e.endY));
@@ -25,7 +25,7 @@ void AlongPath(TEnemy& e, Game&, float step) {
 }
 
 // Flies in to the middle of the screen, turns back and fires as it turns.
-void TurnsBack(TEnemy& e, Game& g, float) {
+void TurnsBack(TEnemy& e, LevelContext& g, float) {
     e.x -= e.speed;
     if (e.x <= 160.0f) {
         e.speed = -e.speed;
@@ -34,7 +34,7 @@ void TurnsBack(TEnemy& e, Game& g, float) {
 }
 
 // Straight across, firing diagonally as it passes the middle exactly.
-void CrossesOver(TEnemy& e, Game& g, float) {
+void CrossesOver(TEnemy& e, LevelContext& g, float) {
     e.x -= e.speed;
     if (e.x == 160.0f) TEnemyBullet::CreateDiagonal(g, e.x, e.y);
     e.age += 1;
@@ -45,26 +45,27 @@ void CrossesOver(TEnemy& e, Game& g, float) {
 // hit, a straight one yellow. `fireAt`: the update, counted from the first,
 // in which its one shot leaves to the left (0: it never fires that way).
 struct EnemyKind {
+    const char* name;
     std::int32_t hitPoints;
     std::uint8_t tintBlue;
-    void (*move)(TEnemy&, Game&, float);
+    void (*move)(TEnemy&, LevelContext&, float);
     float pathStep;
     std::int32_t fireAt;
 };
 
 constexpr EnemyKind kEnemyKinds[] = {
-    {2, 255, AlongPath, 0.0025f, 200},  // 0
-    {2, 255, AlongPath, 0.0025f, 0},    // 1
-    {2, 255, AlongPath, 0.0025f, 0},    // 2
-    {2, 255, AlongPath, 0.0025f, 60},   // 3
-    {2, 255, AlongPath, 0.0025f, 60},   // 4
-    {2, 255, AlongPath, 0.0025f, 200},  // 5
-    {2, 255, AlongPath, 0.0025f, 0},    // 6
-    {2, 255, AlongPath, 0.0025f, 0},    // 7
-    {2, 255, AlongPath, 0.0025f, 0},    // 8
-    {2, 255, AlongPath, 0.005f, 0},     // 9: twice as fast
-    {5, 0, TurnsBack, 0.0f, 0},         // 10
-    {5, 0, CrossesOver, 0.0f, 0},       // 11
+    {"sniper pod", 2, 255, AlongPath, 0.0025f, 200},  // 0
+    {"pod", 2, 255, AlongPath, 0.0025f, 0},    // 1
+    {"pod", 2, 255, AlongPath, 0.0025f, 0},    // 2
+    {"gunner pod", 2, 255, AlongPath, 0.0025f, 60},   // 3
+    {"gunner pod", 2, 255, AlongPath, 0.0025f, 60},   // 4
+    {"sniper pod", 2, 255, AlongPath, 0.0025f, 200},  // 5
+    {"pod", 2, 255, AlongPath, 0.0025f, 0},    // 6
+    {"pod", 2, 255, AlongPath, 0.0025f, 0},    // 7
+    {"pod", 2, 255, AlongPath, 0.0025f, 0},    // 8
+    {"dart pod", 2, 255, AlongPath, 0.005f, 0},     // 9: twice as fast
+    {"turner", 5, 0, TurnsBack, 0.0f, 0},         // 10
+    {"crosser", 5, 0, CrossesOver, 0.0f, 0},       // 11
 };
 
 // Null for a number no kind has: such an enemy stands still.
@@ -74,7 +75,7 @@ const EnemyKind* KindOf(std::uint8_t kind) {
 
 }  // namespace
 
-TEnemy* TEnemy::CreateOnPath(Game& g, float x, float y, std::uint8_t kind, const Path& path, int frame) {
+TEnemy* TEnemy::CreateOnPath(LevelContext& g, float x, float y, std::uint8_t kind, const Path& path, int frame) {
     auto* e = new TEnemy;
     e->x = x;
     e->y = y;
@@ -99,7 +100,7 @@ TEnemy* TEnemy::CreateOnPath(Game& g, float x, float y, std::uint8_t kind, const
     return e;
 }
 
-TEnemy* TEnemy::CreateStraight(Game& g, float x, float y, std::uint8_t kind, float speed, int frame) {
+TEnemy* TEnemy::CreateStraight(LevelContext& g, float x, float y, std::uint8_t kind, float speed, int frame) {
     auto* e = new TEnemy;
     e->x = x;
     e->y = y;
@@ -115,7 +116,7 @@ TEnemy* TEnemy::CreateStraight(Game& g, float x, float y, std::uint8_t kind, flo
     return e;
 }
 
-void TEnemy::Update(Game& g) {
+void TEnemy::Update(LevelContext& g) {
     // 1. Motion, ageing and the single shot of the kinds that fire one.
     if (const EnemyKind* k = KindOf(kind)) {
         k->move(*this, g, k->pathStep);
@@ -128,23 +129,23 @@ void TEnemy::Update(Game& g) {
     g.pf.SetColour(255, 255, 255);
 
     // 3. Contact with the dragon: every enemy touches with the pod's outline.
-    if (g.TouchesDragon(*g.assets.enemyStrip, 0, x, y)) {
+    if (TouchesDragon(g, *g.assets.enemyStrip, 0, x, y)) {
         Remove();
         TExplosion::Create(g, x, y);
         g.dragon.hit = 1;
     }
     // Any pending hit on the dragon is paid here, whoever caused it.
-    g.ApplyPendingDragonHit();
+    ApplyPendingDragonHit(g);
 }
 
-void Game::EnemyPass() {
-    const auto update = [this](TEnemy& e) {
-        e.Update(*this);
+void EnemyPass(LevelContext& g) {
+    const auto update = [&g](TEnemy& e) {
+        e.Update(g);
         return true;
     };
-    lists.enemyList.Walk(update);
+    g.lists.enemyList.Walk(update);
     // Late in the level everything moves at double pace.
-    if (run.levelFrame > level.doublePaceAfter) lists.enemyList.Walk(update);
+    if (g.run.levelFrame > g.Level().doublePaceAfter) g.lists.enemyList.Walk(update);
 }
 
 }  // namespace zavok

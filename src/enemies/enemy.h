@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "enemies/path.h"
-#include "shell/fields.h"
-#include "shell/list.h"
+#include "core/fields.h"
+#include "core/list.h"
 
 namespace zavok {
 
-class Game;
+struct LevelContext;
 
 class TEnemy {
 public:
@@ -51,10 +51,10 @@ public:
         v("ctrl2Y", &TEnemy::ctrl2Y, kUndumped, kUnhashed);
     }
 
-    static TEnemy* CreateOnPath(Game& g, float x, float y, std::uint8_t kind, const Path& path, int frame);
-    static TEnemy* CreateStraight(Game& g, float x, float y, std::uint8_t kind, float speed, int frame);
+    static TEnemy* CreateOnPath(LevelContext& g, float x, float y, std::uint8_t kind, const Path& path, int frame);
+    static TEnemy* CreateStraight(LevelContext& g, float x, float y, std::uint8_t kind, float speed, int frame);
 
-    void Update(Game& g);
+    void Update(LevelContext& g);
     void Remove() { if (link && link->owner) link->owner->Unlink(link); }
     void AddTo(ObjectList<TEnemy>& list) { link = list.Append(std::unique_ptr<TEnemy>(this)); }
 };

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "shell/game.h"
+#include "core/play.h"
 
 namespace zavok {
 
@@ -67,16 +67,16 @@ std::vector<SpawnRow> Expand(const std::vector<Wave>& waves) {
     return rows;
 }
 
-void Game::WaveScript() {
-    run.levelFrame += 1;
-    const std::vector<SpawnRow>& rows = level.timetable;
-    auto r = std::lower_bound(rows.begin(), rows.end(), run.levelFrame,
+void WaveScript(LevelContext& g) {
+    g.run.levelFrame += 1;
+    const std::vector<SpawnRow>& rows = g.Level().timetable;
+    auto r = std::lower_bound(rows.begin(), rows.end(), g.run.levelFrame,
                               [](const SpawnRow& row, std::int32_t frame) { return row.frame < frame; });
-    for (; r != rows.end() && r->frame == run.levelFrame; ++r) {
+    for (; r != rows.end() && r->frame == g.run.levelFrame; ++r) {
         switch (r->creator) {
-            case Spawn::Path: TEnemy::CreateOnPath(*this, 0.0f, 0.0f, r->kind, r->path, r->picture); break;
-            case Spawn::Straight: TEnemy::CreateStraight(*this, r->x, r->y, r->kind, r->speed, r->picture); break;
-            case Spawn::Item: TItem::Create(*this, r->x, static_cast<float>(rng.Int(20, 190)), r->kind); break;
+            case Spawn::Path: TEnemy::CreateOnPath(g, 0.0f, 0.0f, r->kind, r->path, r->picture); break;
+            case Spawn::Straight: TEnemy::CreateStraight(g, r->x, r->y, r->kind, r->speed, r->picture); break;
+            case Spawn::Item: TItem::Create(g, r->x, static_cast<float>(g.rng.Int(20, 190)), r->kind); break;
         }
     }
 }

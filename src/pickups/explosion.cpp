@@ -1,10 +1,10 @@
 // Explosions: ten frames of an additive burst. One clock paces them all, so
 // the oldest explosion animates and the younger ones wait their turn.
-#include "shell/game.h"
+#include "core/play.h"
 
 namespace zavok {
 
-TExplosion* TExplosion::Create(Game& g, float x, float y) {
+TExplosion* TExplosion::Create(LevelContext& g, float x, float y) {
     auto* e = new TExplosion;
     e->x = x;
     e->y = y;
@@ -13,7 +13,7 @@ TExplosion* TExplosion::Create(Game& g, float x, float y) {
     return e;
 }
 
-void TExplosion::Update(Game& g) {
+void TExplosion::Update(LevelContext& g) {
     const std::uint32_t sinceLast = MillisSince(g.input.Millis(), static_cast<std::uint32_t>(g.lists.explosionClock));
     if (sinceLast > static_cast<std::uint32_t>(g.lists.explosionDelay)) {
         frame = static_cast<std::uint8_t>(frame + 1);
@@ -25,9 +25,9 @@ void TExplosion::Update(Game& g) {
     g.pf.SetBlend(Blend::Alpha);
 }
 
-void Game::ExplosionPass() {
-    lists.explosionList.Walk([this](TExplosion& e) {
-        e.Update(*this);
+void ExplosionPass(LevelContext& g) {
+    g.lists.explosionList.Walk([&g](TExplosion& e) {
+        e.Update(g);
         return true;
     });
 }

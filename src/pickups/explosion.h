@@ -2,12 +2,12 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/fields.h"
-#include "shell/list.h"
+#include "core/fields.h"
+#include "core/list.h"
 
 namespace zavok {
 
-class Game;
+struct LevelContext;
 
 class TExplosion {
 public:
@@ -23,9 +23,9 @@ public:
         v("frame", &TExplosion::frame, kKeep, kUnhashed);
     }
 
-    static TExplosion* Create(Game& g, float x, float y);
+    static TExplosion* Create(LevelContext& g, float x, float y);
 
-    void Update(Game& g);
+    void Update(LevelContext& g);
     void Remove() { if (link && link->owner) link->owner->Unlink(link); }
     void AddTo(ObjectList<TExplosion>& list) { link = list.Append(std::unique_ptr<TExplosion>(this)); }
 };

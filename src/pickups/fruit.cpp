@@ -1,10 +1,10 @@
 // Fruit left behind by a destroyed enemy: it pops up, arcs over and falls off
 // the bottom while drifting left with the landscape.
-#include "shell/game.h"
+#include "core/play.h"
 
 namespace zavok {
 
-TFruit* TFruit::Create(Game& g, float x, float y, int frame) {
+TFruit* TFruit::Create(LevelContext& g, float x, float y, int frame) {
     auto* f = new TFruit;
     f->x = x;
     f->y = y;
@@ -14,7 +14,7 @@ TFruit* TFruit::Create(Game& g, float x, float y, int frame) {
     return f;
 }
 
-void TFruit::Update(Game& g) {
+void TFruit::Update(LevelContext& g) {
     // Shown at three quarters of its size...
     g.pf.SetScale(0.75f, 0.75f);
     g.pf.DrawImage(*g.assets.fruit, frame, x, y);
@@ -26,7 +26,7 @@ void TFruit::Update(Game& g) {
     if (y >= 240.0f) Remove();
 
     // ...but caught with the whole picture.
-    if (g.TouchesDragon(*g.assets.fruit, frame, x, y)) {
+    if (TouchesDragon(g, *g.assets.fruit, frame, x, y)) {
         g.pf.PlaySound(g.assets.fruitSnd);
         Remove();
         if (frame == 4) g.run.score -= 300;  // the lemon
@@ -34,9 +34,9 @@ void TFruit::Update(Game& g) {
     }
 }
 
-void Game::FruitPass() {
-    lists.fruitList.Walk([this](TFruit& f) {
-        f.Update(*this);
+void FruitPass(LevelContext& g) {
+    g.lists.fruitList.Walk([&g](TFruit& f) {
+        f.Update(g);
         return true;
     });
 }

@@ -2,12 +2,12 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/fields.h"
-#include "shell/list.h"
+#include "core/fields.h"
+#include "core/list.h"
 
 namespace zavok {
 
-class Game;
+struct LevelContext;
 
 class TFruit {
 public:
@@ -24,9 +24,9 @@ public:
         v("riseSpeed", &TFruit::riseSpeed, kKeep, 2);
     }
 
-    static TFruit* Create(Game& g, float x, float y, int frame);
+    static TFruit* Create(LevelContext& g, float x, float y, int frame);
 
-    void Update(Game& g);
+    void Update(LevelContext& g);
     void Remove() { if (link && link->owner) link->owner->Unlink(link); }
     void AddTo(ObjectList<TFruit>& list) { link = list.Append(std::unique_ptr<TFruit>(this)); }
 };

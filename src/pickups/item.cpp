@@ -3,7 +3,7 @@
 #include <iterator>
 #include <optional>
 
-#include "shell/game.h"
+#include "core/play.h"
 
 namespace zavok {
 
@@ -24,7 +24,7 @@ const ItemKind kItemKinds[] = {
 
 }  // namespace
 
-TItem* TItem::Create(Game& g, float x, float y, int kind) {
+TItem* TItem::Create(LevelContext& g, float x, float y, int kind) {
     auto* it = new TItem;
     it->x = x;
     it->y = y;
@@ -34,7 +34,7 @@ TItem* TItem::Create(Game& g, float x, float y, int kind) {
     return it;
 }
 
-void TItem::Update(Game& g) {
+void TItem::Update(LevelContext& g) {
     x -= speed;
 
     // A fresh warm colour every frame makes it flicker.
@@ -51,7 +51,7 @@ void TItem::Update(Game& g) {
     if (x <= 0.0f) Remove();  // lost at the left edge
 
     // Caught even in the update that loses it at the edge.
-    if (g.TouchesDragon(*g.assets.items, kind, x, y)) {
+    if (TouchesDragon(g, *g.assets.items, kind, x, y)) {
         Remove();
         if (kind >= 0 && static_cast<std::size_t>(kind) < std::size(kItemKinds)) {
             const ItemKind& k = kItemKinds[kind];
@@ -62,9 +62,9 @@ void TItem::Update(Game& g) {
     }
 }
 
-void Game::ItemPass() {
-    lists.itemList.Walk([this](TItem& it) {
-        it.Update(*this);
+void ItemPass(LevelContext& g) {
+    g.lists.itemList.Walk([&g](TItem& it) {
+        it.Update(g);
         return true;
     });
 }

@@ -2,12 +2,12 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/fields.h"
-#include "shell/list.h"
+#include "core/fields.h"
+#include "core/list.h"
 
 namespace zavok {
 
-class Game;
+struct LevelContext;
 
 class TItem {
 public:
@@ -29,9 +29,9 @@ public:
         v("tintRed", &TItem::tintRed, kUndumped, kUnhashed);
     }
 
-    static TItem* Create(Game& g, float x, float y, int kind);
+    static TItem* Create(LevelContext& g, float x, float y, int kind);
 
-    void Update(Game& g);
+    void Update(LevelContext& g);
     void Remove() { if (link && link->owner) link->owner->Unlink(link); }
     void AddTo(ObjectList<TItem>& list) { link = list.Append(std::unique_ptr<TItem>(this)); }
 };

@@ -2,7 +2,7 @@
 // side and moved left every frame, and the red sky that announces the boss.
 #include <array>
 
-#include "shell/game.h"
+#include "core/play.h"
 
 namespace zavok {
 
@@ -26,44 +26,44 @@ constexpr int kSteadyFlickerShade = 150;
 // The flicker repaints the whole screen up to 60 times a second, far past what
 // is safe for players sensitive to flashing lights. With less flashing asked
 // for, every frame of it shows one steady tint instead of what was picked.
-int Game::SkyShadeDrawn() const {
-    const bool flickerShown = run.levelFrame > level.redSkyFrom && run.levelFrame <= level.bossFrom;
-    if (options.reduceFlashing && flickerShown) return kSteadyFlickerShade;
-    return scenery.skyTint[1];
+int SkyShadeDrawn(const LevelContext& g) {
+    const bool flickerShown = g.run.levelFrame > g.Level().redSkyFrom && g.run.levelFrame <= g.Level().bossFrom;
+    if (g.reduceFlashing && flickerShown) return kSteadyFlickerShade;
+    return g.scenery.skyTint[1];
 }
 
-void Game::SceneryPass() {
-    pf.SetBlend(Blend::Alpha);
+void SceneryPass(LevelContext& g) {
+    g.pf.SetBlend(Blend::Alpha);
 
     // The sky, under the tint picked in the previous frame.
-    pf.SetColour(scenery.skyTint[0], SkyShadeDrawn(), SkyShadeDrawn());
-    pf.DrawImage(*assets.sky, 0, static_cast<float>(scenery.skyX[0]), 0.0f);
-    pf.DrawImage(*assets.sky, 0, static_cast<float>(scenery.skyX[1]), 0.0f);
-    pf.SetColour(255, 255, 255);
-    ScrollLayer(scenery.skyX, 2);
+    g.pf.SetColour(g.scenery.skyTint[0], SkyShadeDrawn(g), SkyShadeDrawn(g));
+    g.pf.DrawImage(*g.assets.sky, 0, static_cast<float>(g.scenery.skyX[0]), 0.0f);
+    g.pf.DrawImage(*g.assets.sky, 0, static_cast<float>(g.scenery.skyX[1]), 0.0f);
+    g.pf.SetColour(255, 255, 255);
+    ScrollLayer(g.scenery.skyX, 2);
 
     // The rocks in front of it, at half the speed.
-    pf.DrawImage(*assets.rocks, 0, static_cast<float>(scenery.rockX[0]), 0.0f);
-    pf.DrawImage(*assets.rocks, 0, static_cast<float>(scenery.rockX[1]), 0.0f);
-    ScrollLayer(scenery.rockX, 1);
+    g.pf.DrawImage(*g.assets.rocks, 0, static_cast<float>(g.scenery.rockX[0]), 0.0f);
+    g.pf.DrawImage(*g.assets.rocks, 0, static_cast<float>(g.scenery.rockX[1]), 0.0f);
+    ScrollLayer(g.scenery.rockX, 1);
 
     // The boss is coming: two warp sounds, the second over the tail of the first.
-    for (const std::int32_t frame : level.warpFrames)
-        if (run.levelFrame == frame) pf.PlaySound(assets.warp);
+    for (const std::int32_t frame : g.Level().warpFrames)
+        if (g.run.levelFrame == frame) g.pf.PlaySound(g.assets.warp);
 
     // The sky flickers from here on. The flicker is never switched off: once
     // the boss arrives the red below covers whatever it picked.
-    if (run.levelFrame >= level.redSkyFrom) {
+    if (g.run.levelFrame >= g.Level().redSkyFrom) {
         int shade = 255;
-        switch (rng.Int(1, 3)) {
+        switch (g.rng.Int(1, 3)) {
             case 1: shade = 200; break;
             case 2: shade = 150; break;
             default: shade = 0; break;
         }
-        scenery.skyTint[1] = scenery.skyTint[2] = shade;
+        g.scenery.skyTint[1] = g.scenery.skyTint[2] = shade;
     }
     // The boss phase: red sky to the end of the level.
-    if (run.levelFrame >= level.bossFrom) scenery.skyTint[1] = scenery.skyTint[2] = 0;
+    if (g.run.levelFrame >= g.Level().bossFrom) g.scenery.skyTint[1] = g.scenery.skyTint[2] = 0;
 }
 
 }  // namespace zavok

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/fields.h"
+#include "core/fields.h"
 
 namespace zavok {
 
@@ -18,7 +18,7 @@ struct Scenery {
     static void Fields(V&& v) {
         v("sky", &Scenery::skyX, kKeep, 44);
         v("rocks", &Scenery::rockX, kKeep, 45);
-        v("skyTint", &Scenery::skyTint, kNewGame, 46);
+        v("skyTint", &Scenery::skyTint, kNewGame | kNewLevel, 46);
     }
 };
 

@@ -1,6 +1,7 @@
 // The dragon the player steers: drawing, wing flap, fire, steering, the hit
 // flash, the death fall and the score stage.
-#include "shell/game.h"
+#include "core/play.h"
+#include "player/weapons.h"
 
 namespace zavok {
 
@@ -9,29 +10,9 @@ namespace {
 // Unsigned byte arithmetic: 0 - 1 wraps to 255.
 std::uint8_t Decrement(std::uint8_t v) { return static_cast<std::uint8_t>(v - 1); }
 
-using MakeShot = TPlayerShot* (*)(Game&, float, float, ShotColour);
-
-// What each weapon fires while fire is held: a volley with a sound each time
-// the delay runs out (then set to `reload`), and a stream of flames every frame.
-struct WeaponKind {
-    std::uint8_t reload;
-    SoundId Assets::*sound;
-    MakeShot volley[3];
-    int flamesEachFrame;
-};
-
-constexpr WeaponKind kWeapons[] = {
-    // WeaponSingle
-    {8, &Assets::dragonFire, {TPlayerShot::CreateShot, nullptr, nullptr}, 0},
-    // WeaponStream: the sound keeps the volley's pace
-    {8, &Assets::dragonFire, {nullptr, nullptr, nullptr}, 10},
-    // WeaponTriple: up, ahead and down
-    {16, &Assets::dragonFire, {TPlayerShot::CreateShotUp, TPlayerShot::CreateShot, TPlayerShot::CreateShotDown}, 0},
-};
-
 // Drawn with the values left by the previous frame. Body and wing turn about
 // their top-left corner.
-void Draw(Game& g) {
+void Draw(LevelContext& g) {
     const Dragon& d = g.dragon;
     g.pf.SetRotation(d.angle);
     g.pf.SetColour(255, d.tintG, d.tintB);
@@ -42,7 +23,7 @@ void Draw(Game& g) {
 }
 
 // The wings flap by the millisecond clock.
-void Flap(Game& g) {
+void Flap(LevelContext& g) {
     Dragon& d = g.dragon;
     const std::uint32_t now = g.input.Millis();
     if (MillisSince(now, static_cast<std::uint32_t>(d.wingClock)) > d.wingDelay) {
@@ -52,10 +33,10 @@ void Flap(Game& g) {
     }
 }
 
-// Fire: space or the joypad's second button.
-void Breathe(Game& g) {
+// Fire, held.
+void Breathe(LevelContext& g) {
     Dragon& d = g.dragon;
-    if (!(g.input.KeyDown(vk::Space) || g.input.JoyButtonDown(1))) {
+    if (!g.input.Held(Action::Fire)) {
         d.firing = 0;
         return;
     }
@@ -63,26 +44,24 @@ void Breathe(Game& g) {
     d.shotColour = ShotColour{255, g.rng.Int(1, 200), 50};
     const float mouthX = d.x + 14.0f;
     const float mouthY = d.y + 10.0f;
-    const WeaponKind& w = kWeapons[d.weapon];
+    const WeaponKind& w = WeaponOf(d.weapon);
     d.fireDelay = Decrement(d.fireDelay);
     if (d.fireDelay == 0) {
         g.pf.PlaySound(g.assets.*w.sound);
         d.fireDelay = w.reload;
-        for (const MakeShot make : w.volley)
+        for (const ShotMaker make : w.volley)
             if (make) make(g, mouthX, mouthY, d.shotColour);
     }
     for (int i = 0; i < w.flamesEachFrame; ++i) TPlayerShot::CreateShot(g, mouthX, mouthY, d.shotColour);
 }
 
-void Steer(Game& g) {
+void Steer(LevelContext& g) {
     Dragon& d = g.dragon;
     // A joypad axis counts only when pushed all the way.
-    const float joyX = g.input.JoyAxis(0);
-    const float joyY = g.input.JoyAxis(1);
-    if (g.input.KeyDown(vk::Right) || joyX == 1.0f) d.speedX += d.thrust;
-    if (g.input.KeyDown(vk::Left) || joyX == -1.0f) d.speedX -= d.thrust;
-    if (g.input.KeyDown(vk::Up) || joyY == -1.0f) d.speedY -= d.thrust;
-    if (g.input.KeyDown(vk::Down) || joyY == 1.0f) d.speedY += d.thrust;
+    if (g.input.Held(Action::FlyRight)) d.speedX += d.thrust;
+    if (g.input.Held(Action::FlyLeft)) d.speedX -= d.thrust;
+    if (g.input.Held(Action::FlyUp)) d.speedY -= d.thrust;
+    if (g.input.Held(Action::FlyDown)) d.speedY += d.thrust;
 
     // Mouth open while fire is held.
     d.frame = d.firing == 1 ? 1 : 0;
@@ -104,7 +83,7 @@ void Steer(Game& g) {
 
 // Out of lives, the dragon falls: up at first, then down, spinning ever
 // faster, until it drops out at the bottom and the game is over. True then.
-bool Fall(Game& g) {
+bool Fall(LevelContext& g) {
     Dragon& d = g.dragon;
     if (g.run.lives <= -1) {
         g.run.lives = -1;
@@ -119,7 +98,7 @@ bool Fall(Game& g) {
     d.y -= d.fallSpeed;
     d.fallSpeed -= 0.15f;
     if (d.y < 195.0f) return false;
-    g.Enter(Screen::GameOver);
+    g.Report(WorldEvent::FallEnded);
     return true;
 }
 
@@ -127,7 +106,7 @@ bool Fall(Game& g) {
 // order. Nothing resets it below the first threshold, so a score that drops
 // under 40000 keeps its stage; one that drops back between two thresholds (a
 // lemon at 120000) takes the lower stage.
-void Stage(Game& g) {
+void Stage(LevelContext& g) {
     struct Threshold {
         std::int32_t score;
         std::uint8_t stage;
@@ -139,23 +118,28 @@ void Stage(Game& g) {
 
 }  // namespace
 
-void Game::DragonPass() {
-    Draw(*this);
-    Flap(*this);
-    Breathe(*this);
-    Steer(*this);
-    if (Fall(*this)) return;
-    Stage(*this);
+void DragonPass(LevelContext& g) {
+    Draw(g);
+    Flap(g);
+    Breathe(g);
+    Steer(g);
+    if (Fall(g)) return;
+    Stage(g);
 }
 
-void Game::ApplyPendingDragonHit() {
-    if (dragon.hit != 1) return;
-    dragon.hit = 0;
-    dragon.weapon = WeaponSingle;
-    run.lives -= 1;
-    dragon.tintG = 0;
-    dragon.tintB = 0;
-    pf.PlaySound(assets.dragonHitSnd);
+bool TouchesDragon(const LevelContext& g, const Picture& p, int frame, float x, float y) {
+    return Overlap(*g.assets.dragonStrip, g.dragon.frame, TruncToInt(g.dragon.x), TruncToInt(g.dragon.y), p, frame,
+                   TruncToInt(x), TruncToInt(y));
+}
+
+void ApplyPendingDragonHit(LevelContext& g) {
+    if (g.dragon.hit != 1) return;
+    g.dragon.hit = 0;
+    g.dragon.weapon = WeaponSingle;
+    g.run.lives -= 1;
+    g.dragon.tintG = 0;
+    g.dragon.tintB = 0;
+    g.pf.PlaySound(g.assets.dragonHitSnd);
 }
 
 }  // namespace zavok

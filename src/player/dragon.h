@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "player/shot.h"
-#include "shell/fields.h"
+#include "core/fields.h"
 
 namespace zavok {
 
@@ -34,24 +34,24 @@ struct Dragon {
     // The red flash of a hit and the colour of the last flame outlive a game.
     template <class V>
     static void Fields(V&& v) {
-        v("x", &Dragon::x, kNewGame, 18);
-        v("y", &Dragon::y, kNewGame, 19);
-        v("speedX", &Dragon::speedX, kNewGame, 20);
-        v("speedY", &Dragon::speedY, kNewGame, 21);
-        v("thrust", &Dragon::thrust, kNewGame | kUndumped, 22);
-        v("frame", &Dragon::frame, kNewGame, 23);
+        v("x", &Dragon::x, kNewGame | kNewLevel, 18);
+        v("y", &Dragon::y, kNewGame | kNewLevel, 19);
+        v("speedX", &Dragon::speedX, kNewGame | kNewLevel, 20);
+        v("speedY", &Dragon::speedY, kNewGame | kNewLevel, 21);
+        v("thrust", &Dragon::thrust, kNewGame | kNewLevel | kUndumped, 22);
+        v("frame", &Dragon::frame, kNewGame | kNewLevel, 23);
         v("weapon", &Dragon::weapon, kNewGame, 26);
-        v("fireDelay", &Dragon::fireDelay, kNewGame, 25);
-        v("firing", &Dragon::firing, kNewGame, 24);
-        v("hit", &Dragon::hit, kNewGame, 29);
-        v("dead", &Dragon::dead, kNewGame, 30);
-        v("angle", &Dragon::angle, kNewGame, 31);
-        v("spin", &Dragon::spin, kNewGame, 32);
-        v("fallSpeed", &Dragon::fallSpeed, kNewGame, 33);
+        v("fireDelay", &Dragon::fireDelay, kNewGame | kNewLevel, 25);
+        v("firing", &Dragon::firing, kNewGame | kNewLevel, 24);
+        v("hit", &Dragon::hit, kNewGame | kNewLevel, 29);
+        v("dead", &Dragon::dead, kNewGame | kNewLevel, 30);
+        v("angle", &Dragon::angle, kNewGame | kNewLevel, 31);
+        v("spin", &Dragon::spin, kNewGame | kNewLevel, 32);
+        v("fallSpeed", &Dragon::fallSpeed, kNewGame | kNewLevel, 33);
         v("tintG", &Dragon::tintG, kKeep, 27);
         v("tintB", &Dragon::tintB, kKeep, 28);
-        v("scoreStage", &Dragon::scoreStage, kNewGame, 34);
-        v("wingFrame", &Dragon::wingFrame, kNewGame, kUnhashed);
+        v("scoreStage", &Dragon::scoreStage, kNewGame | kNewLevel, 34);
+        v("wingFrame", &Dragon::wingFrame, kNewGame | kNewLevel, kUnhashed);
         v("wingDelay", &Dragon::wingDelay, kUndumped, kUnhashed);
         v("wingClock", &Dragon::wingClock, kUndumped, kUnhashed);
         v("shotColour", &Dragon::shotColour, kUndumped, kUnhashed);

@@ -1,6 +1,7 @@
 // The dragon's shots: flight, look, reach, and their hits on enemies and the
 // boss.
-#include "shell/game.h"
+#include "core/play.h"
+#include "player/weapons.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,7 +28,7 @@ struct EnemyBoxes {
     std::int64_t left = 0, top = 0, right = -1, bottom = -1;  // all of them together, half-open
     std::vector<std::uint8_t> meets;  // for the shot in hand: may it touch enemy k?
 
-    void Build(const Game& g) {
+    void Build(const LevelContext& g) {
         who.clear();
         x.clear();
         y.clear();
@@ -75,7 +76,7 @@ struct EnemyBoxes {
     }
 };
 
-TPlayerShot* MakeShot(Game& g, float x, float y, ShotColour colour, float dx, float dy, float spin) {
+TPlayerShot* MakeShot(LevelContext& g, float x, float y, ShotColour colour, float dx, float dy, float spin) {
     auto* s = new TPlayerShot;
     s->x = x;
     s->y = y;
@@ -87,8 +88,8 @@ TPlayerShot* MakeShot(Game& g, float x, float y, ShotColour colour, float dx, fl
     return s;
 }
 
-// How far right a stream spark may fly before it dies.
-float ReachLimit(const Game& g) {
+// How far right a shot with a reach may fly before it dies.
+float ReachLimit(const LevelContext& g) {
     switch (g.dragon.scoreStage) {
         case 0: return g.dragon.x + 50.0f;
         case 1: return g.dragon.x + 100.0f;
@@ -100,43 +101,43 @@ float ReachLimit(const Game& g) {
 
 }  // namespace
 
-TPlayerShot* TPlayerShot::CreateShot(Game& g, float x, float y, ShotColour colour) {
+TPlayerShot* TPlayerShot::CreateShot(LevelContext& g, float x, float y, ShotColour colour) {
     return MakeShot(g, x, y, colour, 5.0f, 0.0f, g.rng.Real(-15.0f, 15.0f));
 }
 
-TPlayerShot* TPlayerShot::CreateShotUp(Game& g, float x, float y, ShotColour colour) {
+TPlayerShot* TPlayerShot::CreateShotUp(LevelContext& g, float x, float y, ShotColour colour) {
     return MakeShot(g, x, y, colour, 0.0f, -1.0f, 0.0f);
 }
 
-TPlayerShot* TPlayerShot::CreateShotDown(Game& g, float x, float y, ShotColour colour) {
+TPlayerShot* TPlayerShot::CreateShotDown(LevelContext& g, float x, float y, ShotColour colour) {
     return MakeShot(g, x, y, colour, 0.0f, 1.0f, 0.0f);
 }
 
 namespace {
 
-void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes);
+void StepShot(TPlayerShot& s, LevelContext& g, EnemyBoxes* boxes);
 
 }  // namespace
 
-void TPlayerShot::Update(Game& g) { StepShot(*this, g, nullptr); }
+void TPlayerShot::Update(LevelContext& g) { StepShot(*this, g, nullptr); }
 
 namespace {
 
 // Moves a shot, a little faster every update, and draws it: a spark at the
 // shot, or a flame 2 pixels above it. The weapon in force now decides how the
 // shot looks and how far it goes.
-void MoveAndDraw(TPlayerShot& s, Game& g) {
-    const bool stream = g.dragon.weapon == WeaponStream;
+void MoveAndDraw(TPlayerShot& s, LevelContext& g) {
+    const WeaponKind& w = WeaponOf(g.dragon.weapon);
     s.dx += 0.15f;
     s.x += s.dx;
     s.y += s.dy;
-    // A stream spark dies at its reach (it still finishes this update), and turns.
-    if (stream && s.x >= ReachLimit(g)) s.Remove();
-    if (stream) s.angle += s.spin;
+    // A shot with a reach dies there (it still finishes this update), and turns.
+    if (w.reach && s.x >= ReachLimit(g)) s.Remove();
+    if (w.reach) s.angle += s.spin;
 
     g.pf.SetRotation(s.angle);
     g.pf.SetColour(s.colour.r, s.colour.g, s.colour.b);
-    if (stream)
+    if (w.look == ShotLook::Spark)
         g.pf.DrawImage(*g.assets.spark, 0, s.x, s.y);
     else
         g.pf.DrawImage(*g.assets.flame, 0, s.x, s.y - 2.0f);
@@ -148,7 +149,7 @@ void MoveAndDraw(TPlayerShot& s, Game& g) {
 // at (px, py). One shot may hit several overlapping enemies. With `boxes` the
 // walk is skipped for a shot that cannot touch any enemy (the result is the
 // same as walking).
-void HitEnemies(TPlayerShot& s, Game& g, EnemyBoxes* boxes, int px, int py) {
+void HitEnemies(TPlayerShot& s, LevelContext& g, EnemyBoxes* boxes, int px, int py) {
     const Picture& spark = *g.assets.spark;
     const Picture& enemyPic = *g.assets.enemyStrip;
     const bool mayHit = !boxes || spark.masks.empty() || boxes->MayHit(std::int64_t{px} + spark.masks[0].solidX0,
@@ -182,8 +183,8 @@ void HitEnemies(TPlayerShot& s, Game& g, EnemyBoxes* boxes, int px, int py) {
 
 // The boss, from the boss phase on: the spark and then the flame at (px, py),
 // each against the boss's first frame; both may count in one update.
-void HitBoss(TPlayerShot& s, Game& g, int px, int py) {
-    if (g.run.levelFrame >= g.level.bossFrom) {
+void HitBoss(TPlayerShot& s, LevelContext& g, int px, int py) {
+    if (g.run.levelFrame >= g.Level().bossFrom) {
         const Picture& boss = *g.assets.ballMon;
         const Picture* outlines[] = {g.assets.spark, g.assets.flame};
         for (const Picture* outline : outlines) {
@@ -200,13 +201,13 @@ void HitBoss(TPlayerShot& s, Game& g, int px, int py) {
     // The boss shows its unhurt face once the fire is released.
     if (g.dragon.firing == 0 && g.boss.frame != 0) g.boss.frame = 0;
 
-    // The boss is beaten: on to the credits, abandoning the frame.
-    if (g.boss.energy <= 0) g.Enter(Screen::Credits);
+    // The boss is beaten: the shell moves on at once, abandoning the frame.
+    if (g.boss.energy <= 0) g.Report(WorldEvent::BossBeaten);
 }
 
 // One update of a shot. Every hit test places the spark (and for the boss
 // also the flame) at the shot's own whole-pixel position, whatever is drawn.
-void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes) {
+void StepShot(TPlayerShot& s, LevelContext& g, EnemyBoxes* boxes) {
     MoveAndDraw(s, g);
     const int px = TruncToInt(s.x);
     const int py = TruncToInt(s.y);
@@ -216,15 +217,15 @@ void StepShot(TPlayerShot& s, Game& g, EnemyBoxes* boxes) {
 
 }  // namespace
 
-void Game::PlayerShotPass(ObjectList<TPlayerShot>& list) {
+void PlayerShotPass(LevelContext& g, ObjectList<TPlayerShot>& list) {
     // Missed flames fly on for ever and pile up in the list: the enemies'
     // boxes are gathered once, so that each of those costs a few compares.
     EnemyBoxes boxes;
-    boxes.Build(*this);
+    boxes.Build(g);
     // Stops at once when a shot has beaten the boss and the credits began.
     list.Walk([&](TPlayerShot& s) {
-        StepShot(s, *this, &boxes);
-        return !flow.frameLeft;
+        StepShot(s, g, &boxes);
+        return !g.FrameLeft();
     });
 }
 

@@ -1,11 +1,11 @@
 // One puff of the dragon's fire.
 #pragma once
-#include "shell/fields.h"
-#include "shell/list.h"
+#include "core/fields.h"
+#include "core/list.h"
 
 namespace zavok {
 
-class Game;
+struct LevelContext;
 
 struct ShotColour {
     int r = 0, g = 0, b = 0;
@@ -32,11 +32,11 @@ public:
         v("spin", &TPlayerShot::spin, kUndumped, 6);
     }
 
-    static TPlayerShot* CreateShot(Game& g, float x, float y, ShotColour colour);
-    static TPlayerShot* CreateShotUp(Game& g, float x, float y, ShotColour colour);
-    static TPlayerShot* CreateShotDown(Game& g, float x, float y, ShotColour colour);
+    static TPlayerShot* CreateShot(LevelContext& g, float x, float y, ShotColour colour);
+    static TPlayerShot* CreateShotUp(LevelContext& g, float x, float y, ShotColour colour);
+    static TPlayerShot* CreateShotDown(LevelContext& g, float x, float y, ShotColour colour);
 
-    void Update(Game& g);
+    void Update(LevelContext& g);
     void Remove() { if (link && link->owner) link->owner->Unlink(link); }
     void AddTo(ObjectList<TPlayerShot>& list) { link = list.Append(std::unique_ptr<TPlayerShot>(this)); }
 };

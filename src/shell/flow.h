@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/fields.h"
+#include "core/fields.h"
 
 namespace zavok {
 
@@ -24,6 +24,8 @@ struct Flow {
     std::uint8_t useKeyboard = 1, useJoypad = 0;
     PlaybackId titleMusicChannel = 0, gameMusicChannel = 0;
     std::int32_t introFrames = 0;
+    std::int32_t levelIndex = 0;  // the level played or next to be, in the game's list
+    std::uint8_t continuing = 0;  // the coming level goes on with the game (not a new game)
 
     // The flag of each screen but the end, which has none.
     void SetActive(Screen s, int on) {
@@ -56,25 +58,8 @@ struct Flow {
         v("titleMusicChannel", &Flow::titleMusicChannel, kUndumped, kUnhashed);
         v("gameMusicChannel", &Flow::gameMusicChannel, kUndumped, kUnhashed);
         v("introFrames", &Flow::introFrames, kUndumped, 11);
-    }
-};
-
-// One run of the level: its clock, the score and the lives. The best score
-// outlives the runs.
-struct Run {
-    std::int32_t levelFrame = 0;
-    std::int32_t levelStartMs = 0;  // set from the clock when the level starts
-    std::int32_t score = 0;
-    std::int32_t lives = 3;
-    std::int32_t bestScore = 0;
-
-    template <class V>
-    static void Fields(V&& v) {
-        v("levelFrame", &Run::levelFrame, kNewGame | kDumpHead, 12);
-        v("levelStartMs", &Run::levelStartMs, kUndumped, kUnhashed);
-        v("score", &Run::score, kNewGame | kDumpHead, 13);
-        v("lives", &Run::lives, kNewGame | kDumpHead, 14);
-        v("bestScore", &Run::bestScore, kDumpHead, 15);
+        v("levelIndex", &Flow::levelIndex, kUndumped, HashedFrom(2, 53));
+        v("continuing", &Flow::continuing, kUndumped, kUnhashed);
     }
 };
 

@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "enemies/boss.h"
-#include "pickups/scenery.h"
+#include "core/assets.h"
+#include "core/game_input.h"
+#include "core/play.h"
+#include "core/rules.h"
+#include "core/world.h"
 #include "platform/platform.h"
-#include "platform/random.h"
-#include "player/dragon.h"
 #include "shell/flow.h"
-#include "shell/game_input.h"
-#include "shell/level_def.h"
-#include "shell/lists.h"
 
 namespace zavok {
 
@@ -30,28 +29,6 @@ struct GameOptions {
     bool reduceFlashing = false;
 };
 
-// Pictures and sounds, loaded once at start-up and never freed.
-struct Assets {
-    const Picture* ballMon = nullptr;
-    const Picture* finalTitle = nullptr;
-    const Picture* spark = nullptr;
-    const Picture* flame = nullptr;
-    const Picture* dragonStrip = nullptr;
-    const Picture* wings = nullptr;
-    const Picture* sky = nullptr;
-    const Picture* rocks = nullptr;
-    const Picture* skyClouds = nullptr;
-    const Picture* enemyStrip = nullptr;
-    const Picture* explosion = nullptr;
-    const Picture* bomb = nullptr;
-    const Picture* items = nullptr;
-    const Picture* fruit = nullptr;
-    const Picture* font = nullptr;  // the bitmap font: one cell a character from the space on
-    SoundId inGameMusic = -1, introMusic = -1;
-    SoundId bubbles = -1, fruitSnd = -1, warp = -1, dragonFire = -1, bossHit = -1, dragonHitSnd = -1,
-            exploSnd = -1, itemSnd = -1;
-};
-
 // One picture or sound, and how it is loaded: a sound (music loops) or a
 // picture cut into `frames` cells of cellW x cellH (0: the whole picture).
 struct AssetEntry {
@@ -64,7 +41,7 @@ struct AssetEntry {
 };
 extern const AssetEntry kAssetTable[25];
 
-class Game {
+class Game : private WorldEvents {
 public:
     explicit Game(Platform& platform, GameOptions options = {});
     Game(const Game&) = delete;
@@ -81,28 +58,31 @@ public:
     Platform& pf;  // drawing and sound; never input or time
     GameOptions options;
     GameInput input;
-    const LevelDef& level;
     Assets assets;
-    Random rng;
+    // The levels in the order they are played (the game's own unless a test
+    // changes them before start-up).
+    std::vector<const LevelDef*> levels;
 
-    // ---- the state, by owner ----
-    Flow flow;
-    Run run;
-    Dragon dragon;
-    Boss boss;
-    Scenery scenery;
-    Lists lists;
+    // ---- the state ----
+    Flow flow;    // the screens
+    World world;  // the level's play
+    // The world's owners by name, for the shell's own passes.
+    Run& run = world.run;
+    Dragon& dragon = world.dragon;
+    Boss& boss = world.boss;
+    Scenery& scenery = world.scenery;
+    Lists& lists = world.lists;
+    Random& rng = world.rng;
+    const LevelDef& Level() const { return *world.level; }
+    // What the level's passes work with.
+    LevelContext play{world, pf, assets, input, *this, options.reduceFlashing};
 
     // Every owner of state, with the name of its object in the dump (none:
     // its dumped fields stand among the frame's own keys), in the dump's order.
     template <class V>
     void VisitOwners(V&& v) {
         v(nullptr, flow);
-        v(nullptr, run);
-        v("dragon", dragon);
-        v("boss", boss);
-        v("scenery", scenery);
-        v(nullptr, lists);
+        world.VisitOwners(v);
     }
     template <class V>
     void VisitOwners(V&& v) const {
@@ -122,13 +102,11 @@ public:
     void LevelFrameBegins();
     void BossPass();
     void StartMessages();
-    void ShotPass();
     void LevelKeys();
     void LevelFrameEnds();
     void GameOverFrame();
     void CreditsFrame();
     void ResetGame();
-    void EmptyLists();  // enemies, shots, explosions, bullets, fruit, items
     void SettleBestScore();
     void CatchUpBestScore();  // a save that ended after GAME OVER was entered
     void DrawBitmapText(const std::string& text, int x, int y, int step);
@@ -136,35 +114,18 @@ public:
     void DrawScanlines(float alpha);
     std::int32_t ReadBestScore();  // missing or unreadable: 0
 
-    // ---- player (src/player) ----
-    void DragonPass();
-    void ApplyPendingDragonHit();
-    void PlayerShotPass(ObjectList<TPlayerShot>& list);
-
-    // ---- enemies (src/enemies) ----
-    void EnemyPass();
-    void EnemyBulletPass();
-    void BossUpdate();
-    void WaveScript();
-
-    // ---- pickups, effects and scenery (src/pickups) ----
-    void SceneryPass();
-    int SkyShadeDrawn() const;  // the green and blue the sky is drawn with
-    void ExplosionPass();
-    void FruitPass();
-    void ItemPass();
-
     // A hash of everything that decides the game's play: positions, scores,
     // lists, the random generator. Left out is what only the millisecond
     // clock times (the wing, the explosions, the start messages), which may
     // differ between a game and its replay.
-    std::uint64_t StateHash() const;
-
-    // Whole-pixel overlap of the dragon's body with a picture frame at (x, y).
-    bool TouchesDragon(const Picture& p, int frame, float x, float y) const;
+    // `layout`: the hash as that layout takes it (a replay's header names
+    // the layout it was recorded under).
+    std::uint64_t StateHash(int layout = kHashLayout) const;
 
 private:
-    void CollectRemoved();
+    // What the level reports: the screen changes at once.
+    void Happened(WorldEvent e) override;
+    bool FrameLeft() const override { return flow.frameLeft; }
 };
 
 }  // namespace zavok

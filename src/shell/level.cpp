@@ -1,48 +1,41 @@
 // The level: the new-game reset and one frame of the level loop.
-#include <type_traits>
-
 #include "shell/game.h"
 
 namespace zavok {
 
-namespace {
-
-template <typename T>
-void Renew(T& field, const T& start) {
-    field = start;
-}
-template <typename T>
-void Renew(ObjectList<T>& list, const ObjectList<T>&) {
-    list.Clear();
-}
-
-}  // namespace
-
 void Game::ResetGame() {
-    VisitOwners([](const char*, auto& owner) {
-        using Owner = std::decay_t<decltype(owner)>;
-        const Owner start;
-        Owner::Fields([&](const char*, auto member, unsigned marks, int) {
-            if (marks & kNewGame) Renew(owner.*member, start.*member);
-        });
-    });
-    boss.energy = level.bossEnergy;
-    dragon.wingClock = static_cast<std::int32_t>(input.Millis());
-    run.levelStartMs = static_cast<std::int32_t>(input.Millis());
+    // A new game starts with the first level; a beaten boss before the last
+    // level leads on to the next one, with the score, lives and weapon.
+    const LevelDef& def = *levels[static_cast<std::size_t>(flow.levelIndex)];
+    if (flow.continuing)
+        world.StartLevel(def, input.Millis());
+    else
+        world.StartGame(def, input.Millis());
 }
 
 void Game::LevelFrame() {
     // The passes of one level frame, in order. The dragon's fall, a shot that
     // beats the boss and the keys at the end leave the level: nothing after
     // the pass that left it runs, not even the flip.
-    static constexpr void (Game::*kPasses[])() = {
-        &Game::LevelFrameBegins, &Game::SceneryPass,    &Game::EnemyPass,   &Game::EnemyBulletPass,
-        &Game::ItemPass,         &Game::DragonPass,     &Game::FruitPass,   &Game::BossPass,
-        &Game::WaveScript,       &Game::StartMessages,  &Game::ShotPass,    &Game::ExplosionPass,
-        &Game::DrawHud,          &Game::LevelKeys,      &Game::LevelFrameEnds,
+    static constexpr void (*kPasses[])(Game&) = {
+        [](Game& g) { g.LevelFrameBegins(); },
+        [](Game& g) { SceneryPass(g.play); },
+        [](Game& g) { EnemyPass(g.play); },
+        [](Game& g) { EnemyBulletPass(g.play); },
+        [](Game& g) { ItemPass(g.play); },
+        [](Game& g) { DragonPass(g.play); },
+        [](Game& g) { FruitPass(g.play); },
+        [](Game& g) { g.BossPass(); },
+        [](Game& g) { WaveScript(g.play); },
+        [](Game& g) { g.StartMessages(); },
+        [](Game& g) { PlayerShotPass(g.play, g.lists.playerShotList); },
+        [](Game& g) { ExplosionPass(g.play); },
+        [](Game& g) { g.DrawHud(); },
+        [](Game& g) { g.LevelKeys(); },
+        [](Game& g) { g.LevelFrameEnds(); },
     };
     for (const auto pass : kPasses) {
-        (this->*pass)();
+        pass(*this);
         if (flow.frameLeft) return;
     }
 }
@@ -54,7 +47,7 @@ void Game::LevelFrameBegins() {
 }
 
 void Game::BossPass() {
-    if (run.levelFrame >= level.bossFrom) BossUpdate();
+    if (run.levelFrame >= Level().bossFrom) BossUpdate(play);
 }
 
 void Game::StartMessages() {
@@ -68,15 +61,34 @@ void Game::StartMessages() {
     pf.SetAlpha(1.0f);
 }
 
-void Game::ShotPass() { PlayerShotPass(lists.playerShotList); }
-
 void Game::LevelKeys() {
-    if (input.KeyDown(vk::P))
-        Enter(Screen::Credits);
-    else if (input.KeyPressed(vk::Esc))
-        Enter(Screen::GameOver);
+    if (input.Held(Action::SkipToCredits))
+        play.Report(WorldEvent::LeaveForCredits);
+    else if (input.Pressed(Action::Back))
+        play.Report(WorldEvent::LeaveForGameOver);
 }
 
 void Game::LevelFrameEnds() { pf.Flip(); }
+
+void Game::Happened(WorldEvent e) {
+    switch (e) {
+        case WorldEvent::FallEnded:
+        case WorldEvent::LeaveForGameOver: Enter(Screen::GameOver); break;
+        case WorldEvent::LeaveForCredits: Enter(Screen::Credits); break;
+        case WorldEvent::BossBeaten:
+            if (static_cast<std::size_t>(flow.levelIndex) + 1 < levels.size()) {
+                // On to the next level's intro: this level's music and
+                // objects go, the game goes on.
+                pf.StopPlayback(flow.gameMusicChannel);
+                world.EmptyLists();
+                ++flow.levelIndex;
+                flow.continuing = 1;
+                Enter(Screen::Intro);
+            } else {
+                Enter(Screen::Credits);
+            }
+            break;
+    }
+}
 
 }  // namespace zavok

@@ -1,5 +1,5 @@
 // The first level: its waves, the frames of its phases and its boss.
-#include "shell/level_def.h"
+#include "core/level_def.h"
 
 namespace zavok {
 

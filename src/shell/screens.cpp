@@ -36,8 +36,11 @@ void Game::Enter(Screen to) {
     }
     switch (to) {
         case Screen::Title:
-            // The title music starts afresh on every entry.
+            // The title music starts afresh on every entry; a game begun
+            // here starts with the first level.
             flow.titleMusicChannel = pf.PlaySound(assets.introMusic);
+            flow.levelIndex = 0;
+            flow.continuing = 0;
             break;
         case Screen::Options: pf.StopPlayback(flow.titleMusicChannel); break;
         case Screen::Intro:
@@ -52,13 +55,13 @@ void Game::Enter(Screen to) {
         case Screen::GameOver:
             // Only a Space pressed while GAME OVER shows leaves it.
             input.FlushKeys();
-            EmptyLists();
+            world.EmptyLists();
             pf.StopPlayback(flow.gameMusicChannel);
             SettleBestScore();
             break;
         case Screen::Credits:
             pf.StopPlayback(flow.gameMusicChannel);
-            EmptyLists();
+            world.EmptyLists();
             break;
         case Screen::Exit: flow.exitStatus = 0; break;
     }
@@ -88,7 +91,7 @@ void Game::TitleFrame() {
     pf.SetColour(255, 255, 150);
 
     // The first test that holds confirms: a pending click survives an Enter.
-    if (input.KeyPressed(vk::Enter) || input.JoyButtonDown(2) || input.MousePressed(1)) {
+    if (input.Pressed(Action::Confirm)) {
         if (flow.titleChoice == 0) {
             input.FlushKeys();
             Enter(Screen::Intro);
@@ -101,14 +104,14 @@ void Game::TitleFrame() {
         }
     }
 
-    if (input.KeyPressed(vk::Esc)) {
+    if (input.Pressed(Action::Back)) {
         Enter(Screen::Exit);
         return;
     }
 
     // Both tests always run, so Down wins when both keys were pressed.
-    if (input.KeyPressed(vk::Up)) flow.titleChoice = 0;
-    if (input.KeyPressed(vk::Down)) flow.titleChoice = 1;
+    if (input.Pressed(Action::MenuUp)) flow.titleChoice = 0;
+    if (input.Pressed(Action::MenuDown)) flow.titleChoice = 1;
 
     DrawScanlines(0.2f);
     pf.Flip();
@@ -132,10 +135,11 @@ void Game::OptionsFrame() {
     pf.SetColour(255, 150, 50);
 
     // Up and Down are read before Enter: Down and Enter together pick JOYPAD.
-    if (input.KeyPressed(vk::Up)) flow.optionsChoice = 0;
-    if (input.KeyPressed(vk::Down)) flow.optionsChoice = 1;
+    if (input.Pressed(Action::MenuUp)) flow.optionsChoice = 0;
+    if (input.Pressed(Action::MenuDown)) flow.optionsChoice = 1;
 
-    if (input.KeyPressed(vk::Enter)) {
+    // The keyboard's Enter only: the joypad's choice is not taken here.
+    if (input.Pressed(Action::Confirm, Devices::KeysOnly)) {
         if (flow.optionsChoice == 0) {
             input.FlushKeys();
             flow.useKeyboard = 1;
@@ -158,7 +162,7 @@ void Game::OptionsFrame() {
 
 void Game::IntroFrame() {
     pf.Clear();
-    DrawBitmapText(level.introText, 60, 120, 16);  // in the colour in force
+    DrawBitmapText(levels[static_cast<std::size_t>(flow.levelIndex)]->introText, 60, 120, 16);  // in the colour in force
     ++flow.introFrames;
     if (flow.introFrames >= 150) {
         // The 150th frame is drawn but never shown: the level starts here.
@@ -187,7 +191,7 @@ void Game::GameOverFrame() {
 
     DrawScanlines(0.3f);
 
-    if (input.KeyPressed(vk::Space)) {
+    if (input.Pressed(Action::Continue)) {
         input.FlushKeys();
         Enter(Screen::Title);
         return;
@@ -207,7 +211,7 @@ void Game::CreditsFrame() {
     for (int i = 0; i < 10; ++i) pf.DrawText(kCreditLines[i], 5.0f, static_cast<float>(40 + 20 * i));
 
     // The keys are not flushed: what was pressed here still counts on the title.
-    if (input.KeyPressed(vk::Esc)) {
+    if (input.Pressed(Action::Back)) {
         Enter(Screen::Title);
         return;
     }

@@ -47,16 +47,9 @@ const char* ScreenName(Screen s) {
     return "?";
 }
 
-const char* WeaponName(Weapon w) {
-    switch (w) {
-        case WeaponSingle: return "single";
-        case WeaponStream: return "stream";
-        case WeaponTriple: return "triple";
-    }
-    return "?";
+Game::Game(Platform& platform, GameOptions opts) : pf(platform), options(opts), levels(GameLevels()) {
+    world.level = levels.front();
 }
-
-Game::Game(Platform& platform, GameOptions opts) : pf(platform), options(opts), level(LevelOne()) {}
 
 bool Game::Startup(std::uint32_t clockMs) {
     InputState now;
@@ -107,21 +100,8 @@ bool Game::Step(const InputState& frameInput) {
         case Screen::Credits: CreditsFrame(); break;
         case Screen::Exit: break;
     }
-    CollectRemoved();
+    world.CollectRemoved();
     return flow.screen != Screen::Exit;
-}
-
-void Game::CollectRemoved() {
-    lists.ForEachList([](auto& list) { list.Collect(); });
-}
-
-void Game::EmptyLists() {
-    lists.ForEachList([](auto& list) { list.Clear(); });
-}
-
-bool Game::TouchesDragon(const Picture& p, int frame, float x, float y) const {
-    return Overlap(*assets.dragonStrip, dragon.frame, TruncToInt(dragon.x), TruncToInt(dragon.y), p, frame, TruncToInt(x),
-                   TruncToInt(y));
 }
 
 }  // namespace zavok

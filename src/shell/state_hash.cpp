@@ -10,19 +10,21 @@ namespace zavok {
 
 namespace {
 
-constexpr std::size_t kPlaces = 53;
+constexpr std::size_t kPlaces = 54;
 
 // The bytes of each hashed field, gathered at its place in the hash.
 class Places {
 public:
+    explicit Places(int layout) : layout_(layout) {}
+
     template <typename T>
     void Put(int at, const T& v) {
-        std::string& out = bytes_[static_cast<std::size_t>(at)];
+        std::string& out = bytes_[static_cast<std::size_t>(HashPlace(at))];
         Append(out, v);
     }
     template <typename T>
     void Put(int at, const ObjectList<T>& list) {
-        std::string& out = bytes_[static_cast<std::size_t>(at)];
+        std::string& out = bytes_[static_cast<std::size_t>(HashPlace(at))];
         Append(out, list.Size());
         list.ForEach([&](const T& entry) { AppendEntry(out, entry); });
     }
@@ -50,14 +52,15 @@ private:
     }
     // An entry's fields, in their own order of the hash.
     template <typename T>
-    static void AppendEntry(std::string& out, const T& entry) {
+    void AppendEntry(std::string& out, const T& entry) const {
         std::array<std::string, 16> fields;
         T::Fields([&](const char*, auto member, unsigned, int at) {
-            if (at != kUnhashed) Append(fields[static_cast<std::size_t>(at)], entry.*member);
+            if (HashedIn(at, layout_)) Append(fields[static_cast<std::size_t>(HashPlace(at))], entry.*member);
         });
         for (const std::string& f : fields) out += f;
     }
 
+    int layout_;
     std::array<std::string, kPlaces> bytes_;
 };
 
@@ -70,12 +73,12 @@ std::uint64_t Fnv1a(const Places& places) {
 
 }  // namespace
 
-std::uint64_t Game::StateHash() const {
-    Places places;
+std::uint64_t Game::StateHash(int layout) const {
+    Places places(layout);
     VisitOwners([&](const char*, const auto& owner) {
         using Owner = std::decay_t<decltype(owner)>;
         Owner::Fields([&](const char*, auto member, unsigned, int at) {
-            if (at != kUnhashed) places.Put(at, owner.*member);
+            if (HashedIn(at, layout)) places.Put(at, owner.*member);
         });
     });
     places.Put(kRandomHashAt, rng.State());

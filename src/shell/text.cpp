@@ -41,11 +41,11 @@ void Game::DrawScanlines(float alpha) {
 }
 
 void Game::DrawHud() {
-    if (run.levelFrame >= level.bossFrom) {
+    if (run.levelFrame >= Level().bossFrom) {
         // Five steps, one for each fifth of the energy the boss starts with;
         // energy out of that range leaves the step as it was.
         const std::int32_t e = boss.energy;
-        const std::int32_t fifth = level.bossEnergy / 5;
+        const std::int32_t fifth = Level().bossEnergy / 5;
         for (std::int32_t step = 1; step <= 5; ++step)
             if (e > (step - 1) * fifth && e <= step * fifth) boss.gaugeStep = step;
         if (e == 0) boss.gaugeStep = 0;

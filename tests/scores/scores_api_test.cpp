@@ -137,7 +137,7 @@ TEST_F(ScoresApi, EditedRunsAreRefusedWithTheReasonAndNeverEnterTheTable) {
         {"the end line moved back", EditLine(win, "7743 end", "7600 end 3e568d72f7d0bf8d"), "unreadable", 0},
         {"the end line cut off", EditLine(win, "7743 end", ""), "truncated", 0},
         {"other rules of play", EditLine(win, "# best 0", "# best 0\n# rules 2"), "other-rules", 0},
-        {"another hash layout", EditLine(win, "# best 0", "# best 0\n# hash-layout 7"), "other-rules", 0},
+        {"another hash layout", EditLine(win, "# best 0", "# best 0\n# layout 7"), "other-rules", 0},
         {"longer than the cap", weapons, "too-long", 0},
         {"not a replay", "GET / HTTP/1.0\n", "unreadable", 0},
     };

@@ -32,7 +32,7 @@ bool Play(const InputScript& script, SoundLog& out, std::string& error) {
         // Out of step, the sounds would be those of another game.
         while (nextHash < script.hashes.size() && script.hashes[nextHash].frame < frame) ++nextHash;
         if (nextHash < script.hashes.size() && script.hashes[nextHash].frame == frame &&
-            script.hashes[nextHash].hash != game.StateHash()) {
+            script.hashes[nextHash].hash != game.StateHash(script.hashLayout)) {
             error = "replay out of step at frame " + std::to_string(frame);
             return false;
         }

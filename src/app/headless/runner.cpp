@@ -39,8 +39,9 @@ constexpr const char* kUsage =
     "                      is 'quit'\n"
     "  --draws             add every drawing of the frame to the dump\n"
     "  --from N            dump from frame N on\n"
-    "  --verify FILE       play the replay FILE and check it frame for frame, to its\n"
-    "                      end (no --frames); say what it cannot prove\n"
+    "  --verify FILE       play the replay FILE and check its state hashes (after\n"
+    "                      every 300th frame and at its end; no --frames); say\n"
+    "                      what it cannot prove\n"
     "  --reduce-flashing   draw the flickering sky with one steady tint (seen only\n"
     "                      in --draws: the game's state is the same)\n"
     "  -h, --help          show this help and exit\n"
@@ -217,7 +218,7 @@ int Play(const HeadlessOptions& opt, const InputScript& script, std::FILE* dumpF
     if (opt.verify && status == 0) {
         std::printf("verified: frames %lld screen %s score %d lives %d levelFrame %d hash %s\n%s",
                     static_cast<long long>(end.frames), ScreenName(game.flow.screen), game.run.score, game.run.lives,
-                    game.run.levelFrame, HashText(game.StateHash()).c_str(), witness.Notes(script.best).c_str());
+                    game.run.levelFrame, HashText(game.StateHash(script.hashLayout)).c_str(), witness.Notes(script.best).c_str());
         if (std::fflush(stdout) != 0) status = 1;
     }
     return status;

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "app/replay.h"
-#include "app/whole_number.h"
 #include "platform/headless/headless.h"
 #include "shell/game.h"
 #include "shell/scores.h"
@@ -36,32 +35,6 @@ RunVerdict Refuse(Refusal r, std::string why, std::int64_t frame = 0) {
     v.why = std::move(why);
     v.frame = frame;
     return v;
-}
-
-// "# rules N" or "# hash-layout N" in the header (the lines before the
-// first event), if any names other rules than this program's.
-std::optional<std::string> OtherRules(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
-        if (line.front() != '#') break;  // the header is over
-        for (const auto& [prefix, ours] : {std::pair<std::string_view, int>{"# rules ", kRulesOfPlay},
-                                           std::pair<std::string_view, int>{"# hash-layout ", kHashLayout}}) {
-            if (!line.starts_with(prefix)) continue;
-            int n = 0;
-            const std::string_view value = line.substr(prefix.size());
-            if (!WholeNumber(value, n) || n != ours)
-                return "the run was recorded under other rules of play: its header says '" +
-                       std::string(line.substr(2, 40)) + "', this server plays rules " +
-                       std::to_string(kRulesOfPlay) + " with hash layout " + std::to_string(kHashLayout);
-        }
-    }
-    return std::nullopt;
 }
 
 std::string Sha256Hex(std::string_view data) {
@@ -157,10 +130,12 @@ RunVerdict CheckRun(std::string_view text, const RunLimits& limits) {
     if (text.size() > limits.maxBytes)
         return Refuse(Refusal::TooLarge, "the run is larger than " + std::to_string(limits.maxBytes) + " bytes");
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte order mark some editors write
-    if (auto why = OtherRules(text)) return Refuse(Refusal::OtherRules, *why);
     InputScript script;
     std::string error;
     if (!ParseReplay(text, script, error)) return Refuse(Refusal::Unreadable, "replay " + error);
+    // The header's rules of play and hash layout, as zavok-headless --verify
+    // takes them: another version alone is no reason to refuse.
+    if (!ReplayPlayable(script, error)) return Refuse(Refusal::OtherRules, error);
     if (!ReplayComplete(script, error)) return Refuse(Refusal::Truncated, error);
     if (script.lastFrame > limits.maxFrames)
         return Refuse(Refusal::TooLong, "the run is " + std::to_string(script.lastFrame) + " frames long, more than " +

@@ -52,12 +52,6 @@ struct RunVerdict {
     bool Verified() const { return refusal == Refusal::None; }
 };
 
-// The rules of play and the hash layout this program plays. A replay whose
-// header names others ("# rules N", "# hash-layout N") is refused as such;
-// one that names none was recorded under these.
-constexpr int kRulesOfPlay = 1;
-constexpr int kHashLayout = 1;
-
 // Plays the replay `text` again and says what it proves.
 RunVerdict CheckRun(std::string_view text, const RunLimits& limits);
 

@@ -145,7 +145,9 @@ EMSCRIPTEN_KEEPALIVE void zavok_begin() {
         InputScript script;
         // The page shows why a replay cannot be played, not only the console.
         std::string error;
-        if (!LoadReplayFile(options.replayPath, script, error) || !ReplayComplete(script, error)) return Fail(error);
+        if (!LoadReplayFile(options.replayPath, script, error) || !ReplayComplete(script, error) ||
+            !ReplayPlayable(script, error))
+            return Fail(error);
         web->replay.emplace(std::move(script));
         seed = web->replay->Seed();
         best = &web->replayBest.emplace(web->replay->Best());

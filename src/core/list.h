@@ -28,8 +28,17 @@ public:
     using Node = ListNode<T>;
 
     ObjectList() = default;
-    ObjectList(const ObjectList&) = delete;
-    ObjectList& operator=(const ObjectList&) = delete;
+    // A copy holds copies of the objects still in the list, in the same
+    // order, each linked to its own node. Copied between frames, where no
+    // walk is running and nothing removed is waiting to be freed.
+    ObjectList(const ObjectList& other) { CopyFrom(other); }
+    ObjectList& operator=(const ObjectList& other) {
+        if (this != &other) {
+            DropAll();
+            CopyFrom(other);
+        }
+        return *this;
+    }
     ~ObjectList() { DropAll(); }
 
     // Appends the object at the end; returns its node (kept in the object's link).
@@ -93,6 +102,13 @@ public:
     }
 
 private:
+    void CopyFrom(const ObjectList& other) {
+        for (Node* n = other.head_; n; n = n->next) {
+            auto copy = std::make_unique<T>(*n->object);
+            T* object = copy.get();
+            object->link = Append(std::move(copy));
+        }
+    }
     void FreeGraveyard() {
         for (Node* n : graveyard_) delete n;
         graveyard_.clear();

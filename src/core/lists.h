@@ -9,8 +9,8 @@
 #include "pickups/fruit.h"
 #include "pickups/item.h"
 #include "player/shot.h"
-#include "shell/fields.h"
-#include "shell/list.h"
+#include "core/fields.h"
+#include "core/list.h"
 
 namespace zavok {
 
@@ -36,12 +36,12 @@ struct Lists {
     // millisecond clock, so neither they nor their clock are hashed.
     template <class V>
     static void Fields(V&& v) {
-        v("enemies", &Lists::enemyList, kNewGame, 48);
-        v("enemyBullets", &Lists::enemyBulletList, kNewGame, 49);
-        v("playerShots", &Lists::playerShotList, kNewGame, 50);
-        v("explosions", &Lists::explosionList, kNewGame, kUnhashed);
-        v("fruits", &Lists::fruitList, kNewGame, 51);
-        v("items", &Lists::itemList, kNewGame, 52);
+        v("enemies", &Lists::enemyList, kNewGame | kNewLevel, 48);
+        v("enemyBullets", &Lists::enemyBulletList, kNewGame | kNewLevel, 49);
+        v("playerShots", &Lists::playerShotList, kNewGame | kNewLevel, 50);
+        v("explosions", &Lists::explosionList, kNewGame | kNewLevel, kUnhashed);
+        v("fruits", &Lists::fruitList, kNewGame | kNewLevel, 51);
+        v("items", &Lists::itemList, kNewGame | kNewLevel, 52);
         v("explosionClock", &Lists::explosionClock, kUndumped, kUnhashed);
         v("explosionDelay", &Lists::explosionDelay, kUndumped, kUnhashed);
     }

@@ -18,7 +18,11 @@ struct LevelDef {
     std::int32_t bossEnergy;
 };
 
-// The one level of the game.
+// The game's levels, in the order they are played: a new game starts with
+// the first, and beating a level's boss leads to the next one's intro (after
+// the last, to the credits).
+std::vector<const LevelDef*> GameLevels();
+
 const LevelDef& LevelOne();
 
 }  // namespace zavok

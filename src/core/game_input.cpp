@@ -1,4 +1,4 @@
-#include "shell/game_input.h"
+#include "core/game_input.h"
 
 namespace zavok {
 
@@ -13,6 +13,19 @@ void GameInput::Take(const InputState& frame) {
     state_.joyAxes = frame.joyAxes;
     state_.quit = frame.quit;
     state_.ms = frame.ms;
+}
+
+bool GameInput::Held(Action a) const {
+    const Binding& b = BindingOf(a);
+    return (b.key >= 0 && KeyDown(b.key)) || (b.joyButton >= 0 && JoyButtonDown(b.joyButton)) ||
+           (b.joyAxis >= 0 && JoyAxis(b.joyAxis) == b.axisAt);
+}
+
+bool GameInput::Pressed(Action a, Devices from) {
+    const Binding& b = BindingOf(a);
+    if (b.key >= 0 && KeyPressed(b.key)) return true;
+    if (from == Devices::KeysOnly) return false;
+    return (b.joyButton >= 0 && JoyButtonDown(b.joyButton)) || (b.mouseButton >= 0 && MousePressed(b.mouseButton));
 }
 
 bool GameInput::KeyPressed(int key) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/actions.h"
 #include "platform/platform.h"
 
 namespace zavok {
@@ -13,6 +14,14 @@ class GameInput {
 public:
     // At the start of each frame, with that frame's input.
     void Take(const InputState& frame);
+
+    // An action through the binding table. Held: its key or joypad button
+    // is held or its axis pushed all the way. Pressed: its key was pressed
+    // since its last test (read and zeroed), else its joypad button is held,
+    // else its mouse button was pressed (read and zeroed); the first that
+    // holds ends the test, so a pending click survives a key press.
+    bool Held(Action a) const;
+    bool Pressed(Action a, Devices from = Devices::All);
 
     bool KeyPressed(int key);  // pressed since its last test: reads and zeroes the count
     bool KeyDown(int key) const;
