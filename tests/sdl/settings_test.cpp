@@ -43,13 +43,13 @@ TEST_F(SettingsFile, WhatIsWrittenIsReadBackAndAMissingFileIsTheDefaults) {
     s.fullscreen = true;
     s.scale = 3;
     s.name = "Ann Lee";
-    s.bindings.Keys(Action::Up) = {'W', vk::Up};
-    s.bindings.Keys(Action::Fire) = {188};         // the comma
-    s.bindings.Keys(Action::MenuUp) = {vk::Space};  // another screen may use the fire key
-    s.bindings.Keys(Action::Continue) = {vk::Enter, 'C'};
-    s.bindings.Keys(Action::Confirm) = {'Z'};
-    s.bindings.Pad(Action::Fire) = 0;
-    s.bindings.Pad(Action::Back) = 3;
+    s.bindings.Keys(PlayerAction::Up) = {'W', vk::Up};
+    s.bindings.Keys(PlayerAction::Fire) = {188};         // the comma
+    s.bindings.Keys(PlayerAction::MenuUp) = {vk::Space};  // another screen may use the fire key
+    s.bindings.Keys(PlayerAction::Continue) = {vk::Enter, 'C'};
+    s.bindings.Keys(PlayerAction::Confirm) = {'Z'};
+    s.bindings.Pad(PlayerAction::Fire) = 0;
+    s.bindings.Pad(PlayerAction::Back) = 3;
     ASSERT_TRUE(WriteSettings(path, s, error)) << error;
     ReadSettings(path, read, problem);
     EXPECT_EQ(problem, "");
@@ -82,7 +82,7 @@ TEST_F(SettingsFile, EachBadLineKeepsItsDefaultAndOneLineSaysSo) {
     Settings want;
     want.musicVolume = 40;
     want.reduceFlashing = true;
-    want.bindings.Keys(Action::Fire) = {17};
+    want.bindings.Keys(PlayerAction::Fire) = {17};
     EXPECT_EQ(s, want);
 }
 
@@ -93,10 +93,10 @@ TEST_F(SettingsFile, AKeyServingTwoActionsOfOneScreenPutsThatScreensKeysBack) {
     ReadSettings(path, s, problem);
     EXPECT_NE(problem.find("w serves both up and fire"), std::string::npos) << problem;
     const Bindings defaults = Bindings::Defaults();
-    EXPECT_EQ(s.bindings.Keys(Action::Up), defaults.Keys(Action::Up));
-    EXPECT_EQ(s.bindings.Keys(Action::Fire), defaults.Keys(Action::Fire));
-    EXPECT_EQ(s.bindings.Keys(Action::Back), std::vector<int>{'Q'}) << "the menus' keys are fine";
-    EXPECT_EQ(s.bindings.Keys(Action::MenuUp), std::vector<int>{'W'});
+    EXPECT_EQ(s.bindings.Keys(PlayerAction::Up), defaults.Keys(PlayerAction::Up));
+    EXPECT_EQ(s.bindings.Keys(PlayerAction::Fire), defaults.Keys(PlayerAction::Fire));
+    EXPECT_EQ(s.bindings.Keys(PlayerAction::Back), std::vector<int>{'Q'}) << "the menus' keys are fine";
+    EXPECT_EQ(s.bindings.Keys(PlayerAction::MenuUp), std::vector<int>{'W'});
 }
 
 TEST_F(SettingsFile, WhatIsNoTextFileIsNotReadAtAll) {
@@ -165,8 +165,8 @@ struct MapperTest : ::testing::Test {
 };
 
 TEST_F(MapperTest, APlayersKeyIsTheGamesKeyHeldAndPressedAsARealOne) {
-    b.Keys(Action::Up) = {'W', vk::Up};
-    b.Keys(Action::Fire) = {'J'};
+    b.Keys(PlayerAction::Up) = {'W', vk::Up};
+    b.Keys(PlayerAction::Fire) = {'J'};
     KeyMapper m(b);
     m.SetControls(Controls::Flying);
     m.Key('W', true, game);
@@ -193,7 +193,7 @@ TEST_F(MapperTest, AKeyServesTheScreenItWentDownOnUntilItComesUp) {
     m.SetControls(Controls::Flying);
     m.Key(vk::Esc, false, game);
     EXPECT_FALSE(game.held[vk::Esc]);
-    b.Keys(Action::Continue) = {'C'};
+    b.Keys(PlayerAction::Continue) = {'C'};
     m.SetBindings(b);
     m.SetControls(Controls::Menus);
     m.Key('C', true, game);
@@ -204,8 +204,8 @@ TEST_F(MapperTest, AKeyServesTheScreenItWentDownOnUntilItComesUp) {
 }
 
 TEST_F(MapperTest, PadButtonsGiveTheGamesButtonsOrItsKeys) {
-    b.Pad(Action::Fire) = 0;      // A fires
-    b.Pad(Action::Continue) = 1;  // B continues after the game
+    b.Pad(PlayerAction::Fire) = 0;      // A fires
+    b.Pad(PlayerAction::Continue) = 1;  // B continues after the game
     KeyMapper m(b);
     m.SetControls(Controls::Flying);
     m.Button(0, true, game);
@@ -247,15 +247,15 @@ TEST(Overlay, ABindingTakesTheKeyPressedUnlessAnotherActionOfItsScreenHasIt) {
     EXPECT_FALSE(o.TakeChanged());
     o.Key(vk::Enter);  // choose it again
     o.Key(vk::Enter);  // the menus' confirm: another screen, so it may
-    EXPECT_EQ(o.Current().bindings.Keys(Action::Right), std::vector<int>{vk::Enter});
+    EXPECT_EQ(o.Current().bindings.Keys(PlayerAction::Right), std::vector<int>{vk::Enter});
     EXPECT_TRUE(o.TakeChanged());
     o.Key(vk::Enter);
     o.Key(kF1);  // gives up waiting
     o.Key(188);
-    EXPECT_EQ(o.Current().bindings.Keys(Action::Right), std::vector<int>{vk::Enter}) << "the comma went by";
+    EXPECT_EQ(o.Current().bindings.Keys(PlayerAction::Right), std::vector<int>{vk::Enter}) << "the comma went by";
     o.Key(vk::Enter);
     o.Key(188);
-    EXPECT_EQ(o.Current().bindings.Keys(Action::Right), std::vector<int>{188}) << "punctuation binds too";
+    EXPECT_EQ(o.Current().bindings.Keys(PlayerAction::Right), std::vector<int>{188}) << "punctuation binds too";
     o.Button(2);  // not waiting: X is nothing here
     o.Key(vk::Enter);
     o.Button(kPadStart);

@@ -57,12 +57,12 @@ bool PatternKey(std::string_view name, int& code) {
 
 }  // namespace
 
-const ActionInfo& InfoOf(Action a) { return kActions[static_cast<std::size_t>(a)]; }
+const ActionInfo& InfoOf(PlayerAction a) { return kActions[static_cast<std::size_t>(a)]; }
 
-bool ActionByName(std::string_view name, Action& out) {
+bool ActionByName(std::string_view name, PlayerAction& out) {
     for (std::size_t i = 0; i < kActionCount; ++i)
         if (kActions[i].name == name) {
-            out = static_cast<Action>(i);
+            out = static_cast<PlayerAction>(i);
             return true;
         }
     return false;
@@ -113,18 +113,18 @@ Bindings Bindings::Defaults() {
     return b;
 }
 
-bool Bindings::KeyTaken(Action a, int key, Action& by) const {
+bool Bindings::KeyTaken(PlayerAction a, int key, PlayerAction& by) const {
     for (std::size_t i = 0; i < kActionCount; ++i) {
-        if (static_cast<Action>(i) == a || kActions[i].controls != InfoOf(a).controls) continue;
-        if (std::find(keys[i].begin(), keys[i].end(), key) != keys[i].end()) return by = static_cast<Action>(i), true;
+        if (static_cast<PlayerAction>(i) == a || kActions[i].controls != InfoOf(a).controls) continue;
+        if (std::find(keys[i].begin(), keys[i].end(), key) != keys[i].end()) return by = static_cast<PlayerAction>(i), true;
     }
     return false;
 }
 
-bool Bindings::ButtonTaken(Action a, int button, Action& by) const {
+bool Bindings::ButtonTaken(PlayerAction a, int button, PlayerAction& by) const {
     for (std::size_t i = 0; i < kActionCount; ++i) {
-        if (static_cast<Action>(i) == a || kActions[i].controls != InfoOf(a).controls) continue;
-        if (pad[i] == button) return by = static_cast<Action>(i), true;
+        if (static_cast<PlayerAction>(i) == a || kActions[i].controls != InfoOf(a).controls) continue;
+        if (pad[i] == button) return by = static_cast<PlayerAction>(i), true;
     }
     return false;
 }

@@ -18,7 +18,7 @@ namespace zavok {
 // action of each (the arrows fly and move through the menus).
 enum class Controls : std::uint8_t { Flying, Menus };
 
-enum class Action : std::uint8_t {
+enum class PlayerAction : std::uint8_t {
     Up, Down, Left, Right, Fire, GiveUp, Credits,  // flying
     MenuUp, MenuDown, Confirm, Back, Continue,     // the menus
 };
@@ -32,8 +32,8 @@ struct ActionInfo {
     int gameKey;              // the game's own key for it
     int gameButton;           // the game's own pad button, -1: the pad gives the key
 };
-const ActionInfo& InfoOf(Action a);
-bool ActionByName(std::string_view name, Action& out);
+const ActionInfo& InfoOf(PlayerAction a);
+bool ActionByName(std::string_view name, PlayerAction& out);
 
 // A key by its name: the names of the input scripts (enter, esc, space,
 // left, up, right, down, p), a letter or digit, f1 to f24, the names of the
@@ -54,14 +54,14 @@ struct Bindings {
     std::array<int, kActionCount> pad{};              // a pad button; -1: none
 
     static Bindings Defaults();
-    std::vector<int>& Keys(Action a) { return keys[static_cast<std::size_t>(a)]; }
-    const std::vector<int>& Keys(Action a) const { return keys[static_cast<std::size_t>(a)]; }
-    int& Pad(Action a) { return pad[static_cast<std::size_t>(a)]; }
-    int Pad(Action a) const { return pad[static_cast<std::size_t>(a)]; }
+    std::vector<int>& Keys(PlayerAction a) { return keys[static_cast<std::size_t>(a)]; }
+    const std::vector<int>& Keys(PlayerAction a) const { return keys[static_cast<std::size_t>(a)]; }
+    int& Pad(PlayerAction a) { return pad[static_cast<std::size_t>(a)]; }
+    int Pad(PlayerAction a) const { return pad[static_cast<std::size_t>(a)]; }
     // The other action of the same screen that `key` (or `button`) already
     // serves; false when none does.
-    bool KeyTaken(Action a, int key, Action& by) const;
-    bool ButtonTaken(Action a, int button, Action& by) const;
+    bool KeyTaken(PlayerAction a, int key, PlayerAction& by) const;
+    bool ButtonTaken(PlayerAction a, int button, PlayerAction& by) const;
     bool operator==(const Bindings&) const = default;
 };
 

@@ -77,7 +77,7 @@ bool ParseSdlOptions(int argc, const char* const* argv, SdlOptions& out, std::st
 
 std::string UsageText(const std::string& program) {
     std::string actions;
-    for (std::size_t i = 0; i < kActionCount; ++i) actions += (i ? " " : "") + std::string(InfoOf(static_cast<Action>(i)).name);
+    for (std::size_t i = 0; i < kActionCount; ++i) actions += (i ? " " : "") + std::string(InfoOf(static_cast<PlayerAction>(i)).name);
     return "Usage: " + program +
            " [OPTION]...\n"
            "A small horizontally scrolling shoot-'em-up.\n"

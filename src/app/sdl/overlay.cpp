@@ -101,8 +101,8 @@ void SettingsOverlay::Activate() {
 
 void SettingsOverlay::Bind(int code, bool button) {
     waiting_ = false;
-    const auto a = static_cast<Action>(choice_ - static_cast<int>(Row::FirstAction));
-    Action by{};
+    const auto a = static_cast<PlayerAction>(choice_ - static_cast<int>(Row::FirstAction));
+    PlayerAction by{};
     Bindings& b = settings_.bindings;
     const std::string name = Upper(button ? "pad " + NameOfButton(code) : NameOfKey(code));
     if (button && (code == kPadBack || code == kPadStart || code == kPadGuide)) {
@@ -210,7 +210,7 @@ std::string SettingsOverlay::RowText(int row) const {
         default: break;
     }
     if (row == kRows - 1) return "DEFAULT KEYS AND BUTTONS";
-    const auto a = static_cast<Action>(row - static_cast<int>(Row::FirstAction));
+    const auto a = static_cast<PlayerAction>(row - static_cast<int>(Row::FirstAction));
     std::string keys;
     for (const int k : settings_.bindings.Keys(a)) keys += (keys.empty() ? "" : ",") + Upper(NameOfKey(k));
     const int b = settings_.bindings.Pad(a);

@@ -71,7 +71,7 @@ bool FitName(std::string_view v, std::string& out) {
 
 // "KEY, KEY": the keys of one action (whether another action of its screen
 // has one of them too is seen once the whole file is read).
-std::string ParseKeys(Action a, std::string_view v, Bindings& b) {
+std::string ParseKeys(PlayerAction a, std::string_view v, Bindings& b) {
     std::vector<int> keys;
     while (!v.empty()) {
         const std::size_t comma = std::min(v.find(','), v.size());
@@ -86,7 +86,7 @@ std::string ParseKeys(Action a, std::string_view v, Bindings& b) {
     return {};
 }
 
-std::string ParseButton(Action a, std::string_view v, Bindings& b) {
+std::string ParseButton(PlayerAction a, std::string_view v, Bindings& b) {
     int button = 0;
     if (v == "none") return b.Pad(a) = -1, std::string();
     if (!ButtonByName(v, button)) return "no pad button " + Shown(v);
@@ -103,7 +103,7 @@ std::string ParseLine(std::string_view key, std::string_view v, Settings& s) {
     if (key == "fullscreen") return Truth(v, s.fullscreen) ? "" : "fullscreen is true or false";
     if (key == "scale") return Number(v, 1, 16, s.scale) ? "" : "scale is 1 to 16";
     if (key == "name") return FitName(v, s.name) ? "" : "a name is 1 to 16 letters, digits or signs";
-    Action a{};
+    PlayerAction a{};
     if (key.starts_with("bind.") && ActionByName(key.substr(5), a)) return ParseKeys(a, v, s.bindings);
     if (key.starts_with("pad.") && ActionByName(key.substr(4), a)) return ParseButton(a, v, s.bindings);
     return "no setting " + Shown(key);
@@ -117,9 +117,9 @@ void OneActionPerKey(Bindings& b, Problems& problems) {
         bool keyTwice = false, buttonTwice = false;
         std::string said;
         for (std::size_t i = 0; i < kActionCount; ++i) {
-            const Action a = static_cast<Action>(i);
+            const PlayerAction a = static_cast<PlayerAction>(i);
             if (InfoOf(a).controls != screen) continue;
-            Action by{};
+            PlayerAction by{};
             for (const int k : b.Keys(a))
                 if (!keyTwice && b.KeyTaken(a, k, by)) {
                     keyTwice = true;
@@ -132,7 +132,7 @@ void OneActionPerKey(Bindings& b, Problems& problems) {
             }
         }
         for (std::size_t i = 0; i < kActionCount; ++i) {
-            if (InfoOf(static_cast<Action>(i)).controls != screen) continue;
+            if (InfoOf(static_cast<PlayerAction>(i)).controls != screen) continue;
             if (keyTwice) b.keys[i] = defaults.keys[i];
             if (buttonTwice) b.pad[i] = defaults.pad[i];
         }
@@ -193,13 +193,13 @@ std::string SettingsText(const Settings& s) {
     if (s.scale > 0) t += "scale = " + std::to_string(s.scale) + "\n";
     if (!s.name.empty()) t += "name = " + s.name + "\n";
     for (std::size_t i = 0; i < kActionCount; ++i) {
-        const Action a = static_cast<Action>(i);
+        const PlayerAction a = static_cast<PlayerAction>(i);
         std::string keys;
         for (const int k : s.bindings.Keys(a)) keys += (keys.empty() ? "" : ", ") + NameOfKey(k);
         t += "bind." + std::string(InfoOf(a).name) + " = " + keys + "\n";
     }
     for (std::size_t i = 0; i < kActionCount; ++i) {
-        const Action a = static_cast<Action>(i);
+        const PlayerAction a = static_cast<PlayerAction>(i);
         const int b = s.bindings.Pad(a);
         t += "pad." + std::string(InfoOf(a).name) + " = " + (b < 0 ? std::string("none") : NameOfButton(b)) + "\n";
     }
