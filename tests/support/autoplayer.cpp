@@ -7,6 +7,7 @@
 
 #include "platform/headless/headless.h"
 #include "app/replay.h"
+#include "core/rules.h"
 #include "shell/scores.h"
 
 namespace zavok::bot {
@@ -562,6 +563,7 @@ RunSummary RecordReplay(Autoplayer& bot, std::uint64_t seed, std::int64_t maxFra
     const ScoreReading best = WorkingDirectoryScores().Read();
     text = "# zavok replay " + std::to_string(kReplayFormat) + "\n# seed " + std::to_string(seed) + "\n# version " +
            gameVersion + "\n# best " + std::to_string(best.kind == ScoreReading::Found ? best.value : 0) +
+           "\n# layout " + std::to_string(kHashLayout) + "\n# rules " + std::to_string(kRulesOfPlay) +
            "\n# played by the " + StrategyName(bot.Options().strategy) + " bot\n";
     std::uint64_t last = 0;
     const RunSummary sum = PlayHeadless(bot, seed, maxFrames, [&](std::int64_t frame, const auto& events, const Game& g) {
