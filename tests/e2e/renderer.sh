@@ -114,6 +114,17 @@ same_picture() {
 # (Without the sanitizer build's preload: on this path nothing of Mesa is
 # loaded, so nothing of it can be left over at exit.)
 try auto --
+# On a machine too busy for the driver to answer within the game's time
+# limit, the game rightly falls back on the software renderer without an
+# answer; what is checked here is its choice once it has one, so such a start
+# is tried once more.
+if grep -q "^zavok: renderer: software (no OpenGL here: no answer about OpenGL" "$work/auto/err"; then
+    echo "auto: the driver did not answer in time on this busy machine; once more"
+    kill "$game"
+    wait "$game" 2>/dev/null
+    rm -rf "$work/auto"
+    try auto --
+fi
 grep -q "^zavok: renderer: software (OpenGL here is llvmpipe" "$work/auto/err" ||
     fail "auto: no renderer line on stderr: $(cat "$work/auto/err")"
 mapped=$(mesa_in "$game")
