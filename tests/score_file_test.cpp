@@ -104,7 +104,9 @@ protected:
         std::string d = (fs::temp_directory_path() / "zavok-scorefile-XXXXXX").string();
         ASSERT_NE(mkdtemp(d.data()), nullptr);
         dir_ = d;
-        if (getuid() == 0) ASSERT_EQ(chown(d.c_str(), kNobody, kNobody), 0);
+        if (getuid() == 0) {
+            ASSERT_EQ(chown(d.c_str(), kNobody, kNobody), 0);
+        }
         fs::current_path(dir_);
     }
     void TearDown() override {
@@ -345,7 +347,9 @@ TEST_F(ScoreFolder, AFileThePlayerMayNotReadOrWriteIsNeverReplaced) {
         fs::permissions(".", fs::perms::owner_all, fs::perm_options::add);
         for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
         WriteBytes("Scores.dat", LittleEndian(75536));
-        if (getuid() == 0) ASSERT_EQ(chown("Scores.dat", kNobody, kNobody), 0);
+        if (getuid() == 0) {
+            ASSERT_EQ(chown("Scores.dat", kNobody, kNobody), 0);
+        }
         ASSERT_EQ(chmod("Scores.dat", c.fileMode), 0);
         ASSERT_EQ(chmod(".", c.folderMode), 0);
         const Outcome o = PlayGame({80000, true});

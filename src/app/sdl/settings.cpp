@@ -1,6 +1,5 @@
 #include "app/sdl/settings.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <filesystem>
 
 #include "app/whole_number.h"
+#include "platform/small_file.h"
 
 namespace zavok {
 
@@ -217,35 +217,15 @@ void ReadSettings(const std::string& path, Settings& out, std::string& problem) 
         problem = "it is not a regular file; the defaults are used";
         return;
     }
-    // Never waits: a FIFO put there after the look opens at once and is refused.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        problem = std::string("cannot open it: ") + std::strerror(errno) + "; the defaults are used";
-        return;
-    }
     std::string text;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && static_cast<std::size_t>(st.st_size) <= kMaxSettingsBytes) {
-        text.resize(kMaxSettingsBytes + 1);
-        std::size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t n = read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = ok && n == 0;
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        text.resize(got);
-    }
-    close(fd);
-    if (!ok) {
-        problem = "cannot read it; the defaults are used";
-        return;
-    }
-    if (static_cast<std::size_t>(st.st_size) > kMaxSettingsBytes || text.size() > kMaxSettingsBytes) {
-        problem = "it is larger than " + std::to_string(kMaxSettingsBytes / 1024) + " KB; the defaults are used";
+    errno = 0;
+    if (!ReadSmallFile(path, kMaxSettingsBytes, text)) {
+        const int why = errno;
+        if (static_cast<std::size_t>(st.st_size) > kMaxSettingsBytes)
+            problem = "it is larger than " + std::to_string(kMaxSettingsBytes / 1024) + " KB; the defaults are used";
+        else
+            problem = std::string("cannot read it") + (why ? std::string(": ") + std::strerror(why) : "") +
+                      "; the defaults are used";
         return;
     }
     ParseSettings(text, out, problem);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/small_file.h"
+
 namespace zavok {
 
 // Where the player keeps things, as the environment says; empty when unset
@@ -23,11 +25,6 @@ struct UserFolders {
 // The most a user-dirs.dirs file may hold (the usual one is under 1 KiB);
 // a larger one is not read.
 constexpr std::size_t kUserDirsMaxBytes = 64 * 1024;
-
-// The whole of a regular file of at most `maxBytes` bytes, read without ever
-// waiting on a FIFO or a device. False (and `text` empty) for anything else:
-// missing, unreadable, a folder, a special file, or too large.
-bool ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text);
 
 // The pictures folder that the text of a user-dirs.dirs file names in its
 // XDG_PICTURES_DIR line ("$HOME/Pictures" or an absolute path); empty when
